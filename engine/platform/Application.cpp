@@ -1,0 +1,96 @@
+#include "engine/platform/Application.h"
+
+#include <algorithm>
+
+#include "engine/core/Lifecycle.h"
+#include "engine/core/Log.h"
+#include "engine/core/Routine.h"
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
+#include "engine/scene/SceneManager.h"
+
+namespace engine {
+
+namespace {
+constexpr int kMaxFixedStepsPerFrame = 5;
+}
+
+void Application::AddSystem(EngineSystem* system)
+{
+    if (system && std::find(systems_.begin(), systems_.end(), system) == systems_.end()) systems_.push_back(system);
+}
+
+void Application::RemoveSystem(EngineSystem* system) { std::erase(systems_, system); }
+
+void Application::RunFrame(float unscaledDelta)
+{
+    if (unscaledDelta < 0.0f) unscaledDelta = 0.0f;
+    ++Time::frameCount;
+    Time::unscaledDeltaTime = unscaledDelta;
+    Time::unscaledTime += unscaledDelta;
+    Time::realtimeSinceStartup += unscaledDelta;
+    Time::deltaTime = std::min(unscaledDelta, Time::maximumDeltaTime) * Time::timeScale;
+    Time::time += Time::deltaTime;
+    Time::timeSinceLevelLoad += Time::deltaTime;
+    const float frameDelta = Time::deltaTime;
+
+    // 1. Input, then gestures.
+    for (EngineSystem* s : systems_) s->PumpEvents();
+    Input::BeginFrame(unscaledDelta);
+    for (EngineSystem* s : systems_) s->AfterInput();
+
+    // 2. Start for components that have not started.
+    Lifecycle::RunStarts();
+
+    // 3. Fixed steps.
+    fixedAccumulator_ += frameDelta;
+    int steps = 0;
+    const double fixedDt = Time::fixedDeltaTime;
+    while (fixedAccumulator_ + 1e-7 >= fixedDt && steps < kMaxFixedStepsPerFrame) {
+        fixedAccumulator_ -= fixedDt;
+        ++steps;
+        Time::inFixedTimeStep = true;
+        Time::fixedTime += Time::fixedDeltaTime;
+        Time::deltaTime = Time::fixedDeltaTime;
+        Lifecycle::RunFixedUpdates();
+        for (EngineSystem* s : systems_) s->PhysicsStep(Time::fixedDeltaTime);
+        RoutineScheduler::Instance().ResumeFixedStep();
+        Time::inFixedTimeStep = false;
+        Time::deltaTime = frameDelta;
+    }
+    if (steps == kMaxFixedStepsPerFrame && fixedAccumulator_ > fixedDt) fixedAccumulator_ = 0.0; // no spiral
+
+    // 4-6. Update, routines, LateUpdate.
+    Lifecycle::RunUpdates();
+    RoutineScheduler::Instance().ResumeFrame();
+    Lifecycle::RunLateUpdates();
+
+    // 7. Background scene operations.
+    SceneManager::AdvanceOperations();
+
+    // 8. Rendering.
+    for (EngineSystem* s : systems_) s->Render();
+
+    // 9-10. End of frame, deferred destruction, then scene loads asked for this frame.
+    RoutineScheduler::Instance().ResumeEndOfFrame();
+    Lifecycle::ProcessDestroys();
+    SceneManager::ApplyPendingLoads();
+    for (EngineSystem* s : systems_) s->FrameEnd();
+}
+
+void Application::SetPaused(bool paused) { Lifecycle::RunApplicationPause(paused); }
+
+void Application::Shutdown()
+{
+    for (EngineSystem* s : std::vector<EngineSystem*>(systems_)) s->Shutdown();
+    SceneManager::Reset();
+    Lifecycle::ProcessDestroys();
+    RoutineScheduler::Instance().StopAll();
+    Lifecycle::Reset();
+    Input::Reset();
+    Time::Reset();
+    quitRequested_ = false;
+    fixedAccumulator_ = 0.0;
+}
+
+} // namespace engine

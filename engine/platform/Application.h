@@ -1,0 +1,51 @@
+#pragma once
+// The frame loop. RunFrame runs one frame in the engine's fixed phase order; subsystems that
+// need a phase of their own (physics, gestures, rendering, audio) plug in as EngineSystems.
+
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class EngineSystem {
+public:
+    virtual ~EngineSystem() = default;
+    virtual void PumpEvents() {}                  // frame step 1: platform events into Input
+    virtual void AfterInput() {}                  // frame step 1: gesture recognisers
+    virtual void PhysicsStep(float /*dt*/) {}     // frame step 3, after FixedUpdate
+    virtual void Render() {}                      // frame step 8
+    virtual void FrameEnd() {}                    // after deferred destruction
+    virtual void Shutdown() {}                    // before objects are destroyed at exit
+};
+
+class Application {
+public:
+    // One frame of `unscaledDelta` seconds.
+    static void RunFrame(float unscaledDelta);
+
+    static void AddSystem(EngineSystem* system);
+    static void RemoveSystem(EngineSystem* system);
+
+    static void Quit() { quitRequested_ = true; }
+    static bool quitRequested() { return quitRequested_; }
+
+    // Calls OnApplicationPause on every live component.
+    static void SetPaused(bool paused);
+
+    // Destroys every scene and object and stops every routine; the engine is then as new.
+    static void Shutdown();
+
+    static inline int targetFrameRate = -1;
+    static inline bool isHeadless = true;
+    static inline bool isEditor = false;
+    static inline bool isMobilePlatform = false;
+    static inline std::string platformName = "Linux";
+    static inline std::string version = "0.1.0";
+
+private:
+    static inline bool quitRequested_ = false;
+    static inline double fixedAccumulator_ = 0.0;
+    static inline std::vector<EngineSystem*> systems_;
+};
+
+} // namespace engine
