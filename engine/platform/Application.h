@@ -35,6 +35,9 @@ public:
     // Destroys every scene and object and stops every routine; the engine is then as new.
     static void Shutdown();
 
+    // Set while a scripted walkthrough drives the game; game code reads it to stay quiet.
+    static inline bool testsRunning = false;
+
     static inline int targetFrameRate = -1;
     static inline bool isHeadless = true;
     static inline bool isEditor = false;
