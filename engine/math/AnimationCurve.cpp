@@ -41,7 +41,10 @@ int AnimationCurve::AddKey(const Keyframe& key) {
                                       [](const Keyframe& k, float t) { return k.time < t; });
     // Two keys at one time would make the curve multi-valued.
     if (pos != keys.end() && pos->time == key.time) return -1;
-    return static_cast<int>(keys.insert(pos, key) - keys.begin());
+    // Take the index before inserting: insertion may reallocate and invalidate begin().
+    const auto index = pos - keys.begin();
+    keys.insert(pos, key);
+    return static_cast<int>(index);
 }
 
 void AnimationCurve::RemoveKey(int index) {
