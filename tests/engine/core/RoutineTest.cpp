@@ -71,6 +71,14 @@ public:
         co_await NextFrame();
         Mark("never");
     }
+    // Temporaries with destructors inside a co_await expression: some compilers destroy them
+    // twice, which frees the captured state under the waiting routine.
+    Routine CapturesOwnedState(std::shared_ptr<int> counter)
+    {
+        co_await WaitUntil([counter] { return *counter > 0; });
+        co_await WaitWhile([label = std::string(64, 'x'), counter] { return *counter < 2; });
+        Mark("captured " + std::to_string(counter.use_count()));
+    }
     Routine Fixed()
     {
         co_await NextFixedStep();
@@ -238,6 +246,21 @@ TEST_F(RoutineTest, StopRoutineEndsOneRoutineBeforeItsNextStep)
     EXPECT_TRUE(Has(*r, "b 1"));
     EXPECT_FALSE(a.IsRunning());
     EXPECT_TRUE(b.IsRunning());
+}
+
+TEST_F(RoutineTest, CapturedStateInAWaitSurvivesUntilTheWaitEnds)
+{
+    Runner* r = MakeRunner();
+    auto counter = std::make_shared<int>(0);
+    r->StartRoutine(r->CapturesOwnedState(counter));
+    Step();
+    EXPECT_EQ(counter.use_count(), 3); // ours, the routine's parameter, the waiting predicate
+    *counter = 1;
+    Step();
+    *counter = 2;
+    Step();
+    EXPECT_TRUE(Has(*r, "captured 2 3"));
+    EXPECT_EQ(counter.use_count(), 1);
 }
 
 TEST_F(RoutineTest, NextFixedStepResumesInsideAPhysicsStep)
