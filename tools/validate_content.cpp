@@ -1,1 +1,93 @@
-int main() { return 0; }
+// validate-content: reads every scene, template and asset of a content folder with the game's
+// own loaders and fails on any error, so broken data never reaches a build. Needs no display.
+
+#include <algorithm>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/data/AssetDatabase.h"
+#include "engine/data/Content.h"
+#include "engine/data/ProjectSettings.h"
+#include "engine/data/SceneLoader.h"
+#include "engine/scene/SceneManager.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* kUsage =
+    "usage: validate-content [--content DIR]\n"
+    "  Loads project.json, build.json and every .json under scenes/, templates/ and assets/\n"
+    "  of the content folder, prints each error and a summary, and exits 1 on any error.\n"
+    "  --content DIR   the content folder (default: the built-in content folder)\n"
+    "  --help          this text\n";
+
+// Content paths ("templates/doors/KeyCode.json") of every JSON file below `sub`, sorted.
+std::vector<std::string> JsonFiles(const fs::path& root, const char* sub)
+{
+    std::vector<std::string> out;
+    std::error_code ec;
+    const fs::path dir = root / sub;
+    if (!fs::is_directory(dir, ec)) return out;
+    for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+        if (it->is_regular_file(ec) && it->path().extension() == ".json")
+            out.push_back(fs::relative(it->path(), root, ec).generic_string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string content = engine::Content::root();
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::cout << kUsage;
+            return 0;
+        }
+        if (arg == "--content" && i + 1 < argc) {
+            content = argv[++i];
+            continue;
+        }
+        std::cerr << "validate-content: unknown argument \"" << arg << "\"\n" << kUsage;
+        return 2;
+    }
+    std::error_code ec;
+    if (!fs::is_directory(content, ec)) {
+        std::cerr << "validate-content: \"" << content << "\" is not a folder\n";
+        return 2;
+    }
+    engine::Log::SetConsoleLevel(engine::LogLevel::Warning);
+    engine::Content::SetRoot(content);
+    const fs::path root(content);
+    const int errorsBefore = engine::Log::ErrorCount();
+
+    engine::ProjectSettings::Load((root / "project.json").string());
+    if (engine::SceneManager::LoadBuildList((root / "build.json").string())) {
+        for (const engine::BuildEntry& e : engine::SceneManager::buildList()) {
+            std::string file, reason;
+            if (!engine::Content::Resolve(e.path, file, &reason)) engine::Log::Error("build.json: scene \"", e.name, "\": ", reason);
+            else if (!fs::is_regular_file(file, ec)) engine::Log::Error("build.json: scene \"", e.name, "\": ", e.path, " not found");
+        }
+    }
+
+    const std::vector<std::string> scenes = JsonFiles(root, "scenes");
+    const std::vector<std::string> templates = JsonFiles(root, "templates");
+    const std::vector<std::string> assets = JsonFiles(root, "assets");
+    for (const std::string& s : scenes) engine::SceneLoader::Prepare(s);
+    for (const std::string& t : templates) engine::SceneLoader::PrepareTemplate(t);
+    // Assets are made as objects too, so their field values are assigned as the game would.
+    for (const std::string& a : assets) engine::AssetDatabase::LoadAsset(a, typeid(engine::DataAsset));
+
+    const int errors = engine::Log::ErrorCount() - errorsBefore;
+    std::cout << "validate-content: " << scenes.size() << " scenes, " << templates.size() << " templates, "
+              << assets.size() << " assets in " << content << ": " << errors << (errors == 1 ? " error" : " errors")
+              << "\n";
+    engine::AssetDatabase::Clear();
+    return errors == 0 ? 0 : 1;
+}

@@ -4,10 +4,14 @@
 
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "engine/data/PreparedScene.h"
 
 namespace engine {
 
-struct PreparedScene;
+class SceneObject;
+class Transform;
 
 class SceneLoader {
 public:
@@ -18,6 +22,20 @@ public:
     static void Build(const PreparedScene& scene, int sceneHandle);
     // The scene's own name as written in the file.
     static const std::string& NameOf(const PreparedScene& scene);
+
+    // A template file: one object description at top level. Cached for the whole run (see
+    // AssetDatabase); nullptr when it cannot be used. Thread-safe.
+    static std::shared_ptr<const PreparedScene> PrepareTemplate(const std::string& path);
+
+    // Where the roots of a build go and how the first root is placed.
+    struct BuildOptions {
+        Transform* parent = nullptr;       // roots become its children, in its scene
+        const Vector3* position = nullptr; // world position of the first root
+        const Quaternion* rotation = nullptr;
+        const std::string* rootName = nullptr;
+    };
+    // Creates every object of the plan and returns the roots, after Awake/OnEnable have run.
+    static std::vector<SceneObject*> BuildRoots(const PreparedScene& plan, int sceneHandle, const BuildOptions& options);
 };
 
 } // namespace engine

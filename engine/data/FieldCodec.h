@@ -1,0 +1,383 @@
+#pragma once
+// How one C++ field type is read from untrusted JSON, assigned, and written back. A codec
+// first checks a value and turns it into a canonical form (enum names become numbers, refs
+// become indices into the prepared file), so assigning it later cannot fail.
+
+#include <cstdint>
+#include <limits>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <unordered_map>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Ref.h"
+#include "engine/data/TypeRegistry.h"
+
+namespace engine {
+
+class SceneObject;
+class Component;
+class Transform;
+class DataAsset;
+class ObjectTemplate;
+struct Vector2;
+struct Vector3;
+struct Vector4;
+struct Quaternion;
+struct Color;
+struct AnimationCurve;
+struct LayerMask;
+
+using Json = nlohmann::json;
+
+enum class RefKind : uint8_t { Object, Component, Asset, Template };
+
+// What a reference field accepts; the scene reader uses it to check a target.
+class RefTarget {
+public:
+    virtual ~RefTarget() = default;
+    virtual RefKind refKind() const = 0;
+    virtual std::string targetName() const = 0;
+    // Components and assets: true when an object of `type` can be stored in the field.
+    virtual bool Accepts(const TypeInfo& type) const = 0;
+};
+
+// Where a value is being read from, for error lines, and the hooks that refs need.
+class PrepareContext {
+public:
+    virtual ~PrepareContext() = default;
+
+    // Logs "<file>: <where> field "<path>": <reason>" once.
+    void Error(std::string_view reason);
+    int errorCount() const { return errors_; }
+
+    // Entering and leaving list elements and record fields (for messages and ref fix-ups).
+    bool Push(std::string_view key);
+    bool Push(size_t index);
+    bool Push(size_t index, size_t outIndex); // a list that leaves bad elements out
+    void Pop();
+    // Starts a top-level field (or, with an empty name, the object or component itself).
+    void ResetField(std::string_view name);
+    const std::string& fieldPath() const { return fieldPath_; }
+    const std::string& jsonPointer() const { return pointer_; }
+
+    // {"ref": "id"} or "id/Type": resolved once the whole file is read; `out` is set later.
+    virtual void AddObjectRef(const RefTarget& target, std::string_view text, Json& out);
+    // {"asset": path}: checks the file and its type; `out` gets the canonical value.
+    bool AddAssetRef(const RefTarget& target, std::string_view path, Json& out);
+    // {"template": path}: prepared after the current file, so a template may name itself.
+    bool AddTemplateRef(std::string_view path, Json& out);
+
+    std::string file;
+    std::string where; // 'object "Root/Door" component PlaySpace' or 'asset GameConfigurationWorld'
+    std::vector<std::string> deferredTemplates; // normalised paths named by template fields
+
+private:
+    std::string fieldPath_;
+    std::string pointer_;
+    std::vector<std::pair<size_t, size_t>> marks_; // lengths to restore on Pop
+    int errors_ = 0;
+};
+
+// Resolves canonical references while assigning.
+class ApplyContext {
+public:
+    virtual ~ApplyContext() = default;
+    // [object, component]: component -1 is the object itself, 0 its Transform, then the rest.
+    virtual Object* Local(int64_t object, int64_t component);
+    virtual Object* Asset(const std::string& path);
+    virtual Object* Template(const std::string& path);
+    static Object* Handle(uint32_t slot, uint32_t generation);
+};
+
+// Writes values back: readable for queries and tools, canonical for live copies.
+class WriteContext {
+public:
+    enum class Mode { Readable, Canonical };
+    explicit WriteContext(Mode m = Mode::Readable) : mode(m) {}
+    virtual ~WriteContext() = default;
+    // Readable: the object's path (components: their object's path), an asset's path, or null.
+    // Canonical: a handle that Apply resolves back to the same target.
+    virtual void WriteRef(const Object* target, Json& out);
+    Mode mode;
+};
+
+class FieldCodec {
+public:
+    virtual ~FieldCodec() = default;
+    virtual std::string typeName() const = 0;
+    // Checks `in` and stores its canonical form; false (after an error) when unusable.
+    virtual bool Prepare(const Json& in, Json& out, PrepareContext& ctx) const = 0;
+    // Assigns a canonical value to the field's storage.
+    virtual void Apply(const Json& value, void* field, ApplyContext& ctx) const = 0;
+    virtual void Write(const void* field, Json& out, WriteContext& ctx) const = 0;
+};
+
+// "a string", "an array", ... for error lines.
+std::string DescribeJson(const Json& j);
+// "templates/./A.json" -> "templates/A.json"; false with a reason for paths that leave content/.
+bool NormaliseContentPath(std::string_view path, std::string& out, std::string& reason);
+
+namespace detail {
+
+const FieldCodec* BoolCodec();
+const FieldCodec* FloatCodec();
+const FieldCodec* DoubleCodec();
+const FieldCodec* StringCodec();
+const FieldCodec* Vector2Codec();
+const FieldCodec* Vector3Codec();
+const FieldCodec* Vector4Codec();
+const FieldCodec* QuaternionCodec();
+const FieldCodec* ColorCodec();
+const FieldCodec* CurveCodec();
+const FieldCodec* LayerMaskCodec();
+
+// Whole numbers of any width, range-checked against the field's type.
+class IntegerCodec : public FieldCodec {
+public:
+    IntegerCodec(std::string name, int64_t lo, uint64_t hi) : name_(std::move(name)), lo_(lo), hi_(hi) {}
+    std::string typeName() const override { return name_; }
+    bool Prepare(const Json& in, Json& out, PrepareContext& ctx) const override;
+
+private:
+    std::string name_;
+    int64_t lo_;
+    uint64_t hi_;
+};
+
+template <class T>
+class TypedIntegerCodec final : public IntegerCodec {
+public:
+    TypedIntegerCodec(std::string name)
+        : IntegerCodec(std::move(name), static_cast<int64_t>(std::numeric_limits<T>::min()),
+                       static_cast<uint64_t>(std::numeric_limits<T>::max()))
+    {
+    }
+    void Apply(const Json& v, void* field, ApplyContext&) const override
+    {
+        *static_cast<T*>(field) = v.is_number_unsigned() ? static_cast<T>(v.get<uint64_t>()) : static_cast<T>(v.get<int64_t>());
+    }
+    void Write(const void* field, Json& out, WriteContext&) const override { out = *static_cast<const T*>(field); }
+};
+
+class EnumCodecBase : public FieldCodec {
+public:
+    explicit EnumCodecBase(const std::type_info& t, bool isUnsigned) : type_(t), unsigned_(isUnsigned) {}
+    std::string typeName() const override;
+    bool Prepare(const Json& in, Json& out, PrepareContext& ctx) const override;
+    void WriteValue(int64_t value, Json& out, WriteContext& ctx) const;
+
+private:
+    const std::type_info& type_;
+    bool unsigned_;
+};
+
+template <class E>
+class EnumCodec final : public EnumCodecBase {
+    using U = std::underlying_type_t<E>;
+
+public:
+    EnumCodec() : EnumCodecBase(typeid(E), std::is_unsigned_v<U>) {}
+    void Apply(const Json& v, void* field, ApplyContext&) const override
+    {
+        *static_cast<E*>(field) = static_cast<E>(static_cast<U>(v.get<int64_t>()));
+    }
+    void Write(const void* field, Json& out, WriteContext& ctx) const override
+    {
+        WriteValue(static_cast<int64_t>(static_cast<U>(*static_cast<const E*>(field))), out, ctx);
+    }
+};
+
+class ListCodecBase : public FieldCodec {
+public:
+    explicit ListCodecBase(const FieldCodec* element) : element_(element) {}
+    std::string typeName() const override { return "List<" + element_->typeName() + ">"; }
+    bool Prepare(const Json& in, Json& out, PrepareContext& ctx) const override;
+
+protected:
+    const FieldCodec* element_;
+};
+
+template <class T>
+class ListCodec final : public ListCodecBase {
+public:
+    using ListCodecBase::ListCodecBase;
+    void Apply(const Json& v, void* field, ApplyContext& ctx) const override
+    {
+        auto& list = *static_cast<std::vector<T>*>(field);
+        list.clear();
+        list.reserve(v.size());
+        for (const Json& e : v) {
+            T value{};
+            element_->Apply(e, &value, ctx);
+            list.push_back(std::move(value));
+        }
+    }
+    void Write(const void* field, Json& out, WriteContext& ctx) const override
+    {
+        const auto& list = *static_cast<const std::vector<T>*>(field);
+        out = Json::array();
+        for (size_t i = 0; i < list.size(); ++i) {
+            Json e;
+            if constexpr (std::is_same_v<T, bool>) {
+                const bool b = list[i];
+                element_->Write(&b, e, ctx);
+            } else {
+                element_->Write(&list[i], e, ctx);
+            }
+            out.push_back(std::move(e));
+        }
+    }
+};
+
+// A nested plain record, found in the registry by its C++ type when first used.
+class RecordCodecBase : public FieldCodec {
+public:
+    explicit RecordCodecBase(const std::type_info& t) : type_(t) {}
+    std::string typeName() const override;
+    bool Prepare(const Json& in, Json& out, PrepareContext& ctx) const override;
+    void Apply(const Json& v, void* field, ApplyContext& ctx) const override;
+    void Write(const void* field, Json& out, WriteContext& ctx) const override;
+
+private:
+    const TypeInfo* Info() const;
+    const std::type_info& type_;
+};
+
+template <class T>
+class RecordCodec final : public RecordCodecBase {
+public:
+    RecordCodec() : RecordCodecBase(typeid(T)) {}
+};
+
+class RefCodecBase : public FieldCodec, public RefTarget {
+public:
+    RefCodecBase(RefKind kind, const std::type_info& t) : kind_(kind), type_(t) {}
+    std::string typeName() const override { return "Ref<" + targetName() + ">"; }
+    RefKind refKind() const override { return kind_; }
+    std::string targetName() const override;
+    bool Accepts(const TypeInfo& type) const override;
+    bool Prepare(const Json& in, Json& out, PrepareContext& ctx) const override;
+    void Write(const void* field, Json& out, WriteContext& ctx) const override;
+
+protected:
+    Object* Resolve(const Json& v, ApplyContext& ctx) const;
+    virtual const Object* Target(const void* field) const = 0;
+    virtual bool CatchesType(const TypeInfo& type) const = 0;
+
+private:
+    RefKind kind_;
+    const std::type_info& type_;
+    mutable std::mutex cacheMutex_;
+    mutable std::unordered_map<const TypeInfo*, bool> accepts_;
+};
+
+template <class T>
+class RefCodec final : public RefCodecBase {
+public:
+    RefCodec(RefKind kind) : RefCodecBase(kind, typeid(T)) {}
+    void Apply(const Json& v, void* field, ApplyContext& ctx) const override
+    {
+        Object* o = Resolve(v, ctx);
+        *static_cast<Ref<T>*>(field) = Ref<T>(o ? dynamic_cast<T*>(o) : nullptr);
+    }
+
+protected:
+    const Object* Target(const void* field) const override { return static_cast<const Ref<T>*>(field)->get(); }
+    bool CatchesType(const TypeInfo& type) const override
+    {
+        if (!type.throwPointer) return false;
+        try {
+            type.throwPointer(nullptr);
+        } catch (T*) {
+            return true;
+        } catch (...) {
+        }
+        return false;
+    }
+};
+
+template <class T> struct IsVector : std::false_type {};
+template <class T, class A> struct IsVector<std::vector<T, A>> : std::true_type {};
+template <class T> struct IsRef : std::false_type {};
+template <class T> struct IsRef<Ref<T>> : std::true_type {
+    using target = T;
+};
+
+template <class T>
+const FieldCodec* MakeCodec();
+
+} // namespace detail
+
+// The codec for a field's C++ type; one shared instance per type.
+template <class T>
+const FieldCodec* CodecFor()
+{
+    static const FieldCodec* codec = detail::MakeCodec<T>();
+    return codec;
+}
+
+namespace detail {
+
+template <class T>
+const FieldCodec* MakeCodec()
+{
+    if constexpr (std::is_same_v<T, bool>) {
+        return BoolCodec();
+    } else if constexpr (std::is_enum_v<T>) {
+        static const EnumCodec<T> c;
+        return &c;
+    } else if constexpr (std::is_integral_v<T>) {
+        static const TypedIntegerCodec<T> c(std::is_signed_v<T> ? "int" + std::to_string(sizeof(T) * 8)
+                                                                 : "uint" + std::to_string(sizeof(T) * 8));
+        return &c;
+    } else if constexpr (std::is_same_v<T, float>) {
+        return FloatCodec();
+    } else if constexpr (std::is_same_v<T, double>) {
+        return DoubleCodec();
+    } else if constexpr (std::is_same_v<T, std::string>) {
+        return StringCodec();
+    } else if constexpr (std::is_same_v<T, Vector2>) {
+        return Vector2Codec();
+    } else if constexpr (std::is_same_v<T, Vector3>) {
+        return Vector3Codec();
+    } else if constexpr (std::is_same_v<T, Vector4>) {
+        return Vector4Codec();
+    } else if constexpr (std::is_same_v<T, Quaternion>) {
+        return QuaternionCodec();
+    } else if constexpr (std::is_same_v<T, Color>) {
+        return ColorCodec();
+    } else if constexpr (std::is_same_v<T, AnimationCurve>) {
+        return CurveCodec();
+    } else if constexpr (std::is_same_v<T, LayerMask>) {
+        return LayerMaskCodec();
+    } else if constexpr (IsVector<T>::value) {
+        static const ListCodec<typename T::value_type> c(CodecFor<typename T::value_type>());
+        return &c;
+    } else if constexpr (IsRef<T>::value) {
+        using Target = std::remove_cv_t<typename IsRef<T>::target>;
+        static_assert(std::is_base_of_v<Object, Target>, "Ref<T> fields need T to be a complete Object type");
+        constexpr RefKind kind = std::is_base_of_v<ObjectTemplate, Target> ? RefKind::Template
+                                 : std::is_base_of_v<DataAsset, Target>    ? RefKind::Asset
+                                 : std::is_base_of_v<Component, Target>    ? RefKind::Component
+                                                                           : RefKind::Object;
+        static_assert(kind != RefKind::Object || std::is_same_v<Target, SceneObject>,
+                      "an object ref field is a Ref<SceneObject>");
+        static const RefCodec<Target> c(kind);
+        return &c;
+    } else if constexpr (std::is_pointer_v<T>) {
+        static_assert(!std::is_pointer_v<T>, "store a Ref<T>, not a raw pointer, in a registered field");
+        return nullptr;
+    } else {
+        static_assert(std::is_class_v<T>, "this field type has no codec");
+        static const RecordCodec<T> c;
+        return &c;
+    }
+}
+
+} // namespace detail
+} // namespace engine
