@@ -1,0 +1,196 @@
+#include "app/Runner.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <ostream>
+#include <string_view>
+
+#include "app/FrameStats.h"
+#include "app/WalkthroughPlayer.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
+#include "engine/data/Content.h"
+#include "engine/data/ProjectSettings.h"
+#include "engine/platform/Application.h"
+#include "engine/scene/SceneManager.h"
+
+namespace app {
+
+namespace {
+
+bool AllDigits(std::string_view s)
+{
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+const char* Get(const Runner::Environment& env, const char* name)
+{
+    const char* v = env ? env(name) : std::getenv(name);
+    return v && *v ? v : nullptr;
+}
+
+} // namespace
+
+Runner::Runner(std::ostream& out, std::ostream& err, Environment environment)
+    : out_(out), err_(err), environment_(std::move(environment))
+{
+}
+
+bool Runner::DisplayAvailable(const Environment& env)
+{
+    if (const char* driver = Get(env, "SDL_VIDEODRIVER")) {
+        const std::string_view d = driver;
+        if (d == "offscreen" || d == "dummy") return false;
+    }
+    return Get(env, "DISPLAY") || Get(env, "WAYLAND_DISPLAY");
+}
+
+std::string Runner::DefaultDataDir(const Environment& env)
+{
+    namespace fs = std::filesystem;
+    if (const char* xdg = Get(env, "XDG_DATA_HOME"); xdg && fs::path(xdg).is_absolute())
+        return (fs::path(xdg) / "threshold").string();
+    if (const char* home = Get(env, "HOME")) return (fs::path(home) / ".local" / "share" / "threshold").string();
+    return "threshold-data"; // no home at all (a bare container): next to where we run
+}
+
+int Runner::Run(const RunOptions& options)
+{
+    // Asked for by scripts that will want it once the renderer lands; refuse clearly now.
+    if (!options.screenshot.empty()) {
+        err_ << "threshold: screenshot: not available in this build\n";
+        return kUsage;
+    }
+
+    player_.reset();
+    stats_ = FrameStats{};
+    frames_ = 0;
+    int code = Start(options);
+    const bool started = code == kOk;
+    if (started) code = Loop(options);
+    const std::string endScene = engine::SceneManager::GetActiveScene().name();
+
+    engine::Application::Shutdown();
+    engine::Application::testsRunning = false;
+    engine::Log::CloseFile();
+
+    if (player_) {
+        if (started) player_->PrintSummary(); // a script that never ran has no result to close
+    } else if (code == kOk) {
+        out_ << "threshold: " << frames_ << " frames run, scene at the end \"" << endScene << "\"\n";
+    }
+    if (options.stats && started) stats_.Print(out_);
+    player_.reset();
+    return code;
+}
+
+int Runner::Start(const RunOptions& options)
+{
+    namespace fs = std::filesystem;
+    using namespace engine;
+    if (options.logLevel) Log::SetConsoleLevel(*options.logLevel);
+
+    const std::string dataDir = options.dataDir.empty() ? DefaultDataDir(environment_) : options.dataDir;
+    std::error_code ec;
+    fs::create_directories(dataDir, ec);
+    if (ec) Log::Error("data folder \"", dataDir, "\" cannot be created (", ec.message(), "); saves and the log file are off");
+    else Log::OpenFile((fs::path(dataDir) / "threshold.log").string());
+
+    if (!options.contentDir.empty()) Content::SetRoot(options.contentDir);
+
+    // A walkthrough is always headless; otherwise say why no window opens.
+    if (!options.headless && options.walkthrough.empty()) {
+        if (!DisplayAvailable(environment_)) out_ << "threshold: no display found; running the headless demo instead\n";
+        else out_ << "threshold: the window arrives with the renderer; running headless for now\n";
+    }
+    Application::isHeadless = true;
+    SceneManager::deterministicLoads = true;
+    Random::InitState(options.seed.value_or(1u));
+
+    // The whole script is read before anything loads, so a typo fails at once.
+    if (!options.walkthrough.empty()) {
+        player_ = std::make_unique<WalkthroughPlayer>(out_, err_);
+        player_->SetFrameTime(kHeadlessFrameTime);
+        if (!player_->LoadFile(options.walkthrough)) {
+            player_.reset(); // its error is printed; no closing line for a script that never ran
+            return kFailed;
+        }
+        Application::testsRunning = true; // before the first scene, so Awake already sees it
+    }
+
+    // Layers and tags; the built-in tables stand when the file is absent or unusable.
+    const fs::path project = fs::path(Content::root()) / "project.json";
+    if (fs::exists(project, ec) && !ProjectSettings::Load(project.string()))
+        Log::Warning(project.string(), ": project settings unusable; using the built-in layers and tags");
+
+    const std::string buildList = (fs::path(Content::root()) / "build.json").string();
+    if (!SceneManager::LoadBuildList(buildList)) {
+        err_ << "threshold: cannot start without a build list (" << buildList << ")\n";
+        return kFailed;
+    }
+
+    int index = 0;
+    if (AllDigits(options.scene)) {
+        index = options.scene.size() > 6 ? -1 : std::stoi(options.scene);
+    } else if (!options.scene.empty()) {
+        index = SceneManager::BuildIndexOf(options.scene);
+        if (index < 0) {
+            err_ << "threshold: scene \"" << options.scene << "\" is not in the build list\n";
+            return kFailed;
+        }
+    }
+    if (index < 0 || index >= SceneManager::sceneCountInBuildSettings()) {
+        err_ << "threshold: build index " << (options.scene.empty() ? "0" : options.scene) << " is not in the build list ("
+             << SceneManager::sceneCountInBuildSettings() << " scenes)\n";
+        return kFailed;
+    }
+    if (!SceneManager::LoadSceneNow(index)) {
+        err_ << "threshold: scene \"" << SceneManager::buildList()[index].name << "\" failed to load\n";
+        return kFailed;
+    }
+    return kOk;
+}
+
+int Runner::Loop(const RunOptions& options)
+{
+    using namespace engine;
+    using Clock = std::chrono::steady_clock;
+    WalkthroughPlayer* player = player_.get();
+
+    // Without a walkthrough the run needs an end of its own; with one, the walkthrough ends it
+    // (one frame after its last step), or --frames if that is later.
+    const int limit = options.frames >= 0 ? options.frames : (player ? -1 : kDemoFrames);
+    int walkEndFrame = -1;
+
+    for (;;) {
+        if (Application::quitRequested()) {
+            if (player && walkEndFrame < 0) player->FailCurrent("the walkthrough to finish", "the game quit");
+            break;
+        }
+        if (player && walkEndFrame < 0) {
+            const WalkthroughPlayer::Status status = player->Advance();
+            if (status == WalkthroughPlayer::Status::Failed) return kFailed;
+            if (status == WalkthroughPlayer::Status::Finished) walkEndFrame = frames_ + 1;
+        }
+        if (player && walkEndFrame < 0 && limit >= 0 && frames_ >= limit) {
+            player->FailCurrent("the walkthrough to finish within " + std::to_string(limit) + " frames (--frames)",
+                                "stopped at frame " + std::to_string(frames_));
+            return kFailed;
+        }
+        if (player && walkEndFrame >= 0 && frames_ >= std::max(walkEndFrame, limit)) break;
+        if (!player && frames_ >= limit) break;
+
+        const Clock::time_point begin = Clock::now();
+        Application::RunFrame(kHeadlessFrameTime);
+        stats_.Add(std::chrono::duration<double, std::milli>(Clock::now() - begin).count());
+        ++frames_;
+    }
+
+    return player && player->failed() ? kFailed : kOk;
+}
+
+} // namespace app

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <string>
+
+#include "app/CommandLine.h"
+#include "app/FrameStats.h"
+#include "app/WalkthroughPlayer.h"
+
+namespace app {
+
+// Runs the game from RunOptions: user data folder and log, content and the first scene, the
+// frame loop (with a walkthrough when asked), then shutdown. Returns the process exit code.
+class Runner {
+public:
+    // Exit codes: success; a failed walkthrough or a scene that will not load; a bad request.
+    static constexpr int kOk = 0;
+    static constexpr int kFailed = 1;
+    static constexpr int kUsage = 2;
+
+    // Frames a headless run without --frames or --walkthrough plays, so it ends by itself.
+    static constexpr int kDemoFrames = 600;
+    static constexpr float kHeadlessFrameTime = 1.0f / 60.0f;
+
+    using Environment = std::function<const char*(const char*)>;
+
+    Runner(std::ostream& out, std::ostream& err, Environment environment = nullptr);
+
+    int Run(const RunOptions& options);
+
+    // A display counts when DISPLAY or WAYLAND_DISPLAY is set and SDL is not told to render
+    // offscreen or to a dummy driver.
+    static bool DisplayAvailable(const Environment& environment);
+    // $XDG_DATA_HOME/threshold, else ~/.local/share/threshold.
+    static std::string DefaultDataDir(const Environment& environment);
+
+private:
+    int Start(const RunOptions& options);
+    int Loop(const RunOptions& options);
+
+    std::ostream& out_;
+    std::ostream& err_;
+    Environment environment_;
+    std::unique_ptr<WalkthroughPlayer> player_;
+    FrameStats stats_;
+    int frames_ = 0;
+};
+
+} // namespace app

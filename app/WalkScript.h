@@ -1,0 +1,53 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/WalkValue.h"
+#include "engine/input/Input.h"
+
+namespace app {
+
+// `<query> [argument] <op> <value>`, shared by expect and wait-until.
+struct WalkCondition {
+    std::string query;
+    std::string argument;
+    bool hasArgument = false;
+    CompareOp op = CompareOp::Equal;
+    WalkValue expected;
+    double timeout = 10.0; // wait-until only
+};
+
+// One parsed line of a walkthrough. Positions are screen fractions; they become pixels when
+// the step runs, so a resized screen is honoured.
+struct WalkStep {
+    enum class Kind { Wait, WaitFrames, WaitUntil, Expect, Key, Touch, Tap, Drag, Hold, Mouse, LoadScene, Log };
+    enum class KeyAction { Press, Down, Up };
+
+    Kind kind = Kind::Log;
+    int line = 0;
+    std::string text; // the step as written, for failure reports
+
+    double seconds = 0.0;
+    int frames = 0;
+    WalkCondition condition;
+    engine::KeyCode key = engine::KeyCode::None;
+    KeyAction keyAction = KeyAction::Press;
+    engine::TouchPhase phase = engine::TouchPhase::Began;
+    int fingerId = 0;
+    engine::Vector2 from, to;
+    std::string scene; // load-scene: a name, or digits for a build index
+    bool additive = false;
+    std::string message;
+};
+
+// Reads a walkthrough's text into steps, all at once, so a typo anywhere fails before the
+// first frame. Errors read "<file>:<line>: <problem>".
+class WalkScript {
+public:
+    static bool Parse(std::string_view text, const std::string& fileName, std::vector<WalkStep>& steps,
+                      std::string& error);
+};
+
+} // namespace app

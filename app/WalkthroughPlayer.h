@@ -1,0 +1,106 @@
+#pragma once
+// Walkthrough files: one step per line; blank lines and lines (or line ends) starting with #
+// are ignored; tokens are separated by spaces, "double quotes" keep spaces in a string.
+//
+// Steps
+//   wait <seconds>                      game time (Time::time)
+//   wait-frames <n>
+//   wait-until <query> [<op> <value>] [timeout <seconds>]
+//                                       checked after every frame; default timeout 10 s of
+//                                       unscaled time, so a paused game still fails
+//   expect <query> [<op> <value>]       checked at once, against the state after the last frame
+//   key <name> [down|up|press]          press (default): down this frame, up the next;
+//                                       names: escape space return e q w a s d up down left
+//                                       right 0-9 f1-f12 "left shift" ...
+//   touch <down|move|up> <id> <x> <y>
+//   tap <x> <y>                         down, then up one frame later
+//   drag <x1> <y1> <x2> <y2> <seconds>  down, a straight move every frame, then up
+//   hold <x> <y> <seconds>              down, still for <seconds>, then up
+//   mouse <x> <y>
+//   load-scene <name|index> [additive]
+//   log <text>                          prints "log: <text>"
+//   screenshot, pinch, multitap, and positions "@Object/Path" are not available in this build.
+// Positions are fractions 0..1 of the screen, origin bottom left.
+//
+// Queries
+//   scene.active.name  scene.active.buildIndex  scene.count  frame  time
+//   object:<path>.active                      active in the hierarchy ("Root/Child/Leaf")
+//   object:<path>.<Component>.<field>         any registered field (or a base type's name)
+//   log.contains "<text>"                     true when a log line holds the text
+//   store.int:<key>  store.float:<key>
+//   ...and whatever game code adds with WalkthroughPlayer::RegisterQuery.
+// Ops: == != < <= > >= contains; without an op a query must read true.
+// Values: numbers (within 1e-4), true/false, strings (quoted or bare), [1,2,3], null/none.
+
+#include <iosfwd>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/WalkQueries.h"
+#include "app/WalkScript.h"
+
+namespace app {
+
+// Plays a parsed walkthrough one frame at a time: the runner calls Advance before each frame,
+// which queues that frame's virtual input and checks expectations against the last frame.
+class WalkthroughPlayer {
+public:
+    enum class Status { Running, Finished, Failed };
+
+    WalkthroughPlayer(std::ostream& out, std::ostream& err);
+
+    // Reads and checks the whole script; a problem is printed as "<file>:<line>: ..." and
+    // leaves the player empty.
+    bool LoadFile(const std::string& path);
+    bool LoadText(std::string_view text, const std::string& fileName);
+
+    // Headless frames have a fixed length; drags and holds are spread over that many frames.
+    void SetFrameTime(float seconds) { frameTime_ = seconds > 0.0f ? seconds : frameTime_; }
+
+    // Runs steps until one needs a frame to pass. Finished once the last step is done.
+    Status Advance();
+
+    // Ends an unfinished walkthrough as failed, e.g. when the run stops under it.
+    void FailCurrent(std::string_view expected, std::string_view seen);
+
+    // The closing line: "walkthrough: N passed, 0 failed" (stdout), or the failed count (stderr).
+    void PrintSummary() const;
+
+    int passed() const { return passed_; }
+    bool failed() const { return failed_; }
+    const std::string& fileName() const { return fileName_; }
+
+    // Adds a query for scripts, e.g. RegisterQuery("playspace.current", fn). A key ending in
+    // ':' or '.' is a prefix and fn receives the rest of the query.
+    static void RegisterQuery(std::string key, QueryFn fn, bool takesArgument = false)
+    {
+        WalkQueries::Register(std::move(key), std::move(fn), takesArgument);
+    }
+
+private:
+    enum class StepResult { Done, NeedsFrame, Failed };
+
+    StepResult Run(const WalkStep& step);
+    bool Check(const WalkCondition& c, std::string& seen) const;
+    static std::string Expected(const WalkCondition& c);
+    StepResult Fail(const WalkStep& step, std::string_view expected, std::string_view seen);
+    int FramesFor(double seconds) const;
+    int FreeFinger() const;
+
+    std::ostream& out_;
+    std::ostream& err_;
+    std::string fileName_;
+    std::vector<WalkStep> steps_;
+    size_t index_ = 0;
+    int stepFrame_ = 0;      // frames run since the current step began
+    double stepStart_ = 0.0; // game or unscaled time when the current step began
+    int stepFinger_ = 0;
+    std::vector<int> heldFingers_; // fingers put down by `touch` and not yet lifted
+    float frameTime_ = 1.0f / 60.0f;
+    int passed_ = 0;
+    bool failed_ = false;
+    bool finished_ = false;
+};
+
+} // namespace app

@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "app/Runner.h"
+#include "engine/core/Random.h"
+#include "engine/data/Content.h"
+#include "engine/data/TypeRegistry.h"
+#include "tests/engine/EngineFixture.h"
+
+using namespace engine;
+using app::Runner;
+
+// Counts the frames a run really played, and asks the game to quit when told to.
+class RunnerProbe : public Component {
+public:
+    int quitAfter = 0; // 0: never
+    static inline int updates = 0;
+    void Update() override
+    {
+        ++updates;
+        if (quitAfter > 0 && updates >= quitAfter) Application::Quit();
+    }
+};
+ENGINE_FIELDS(RunnerProbe, quitAfter)
+
+namespace {
+
+// A content folder of three small scenes and one that is missing, written per test.
+class RunnerTest : public enginetest::EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        RunnerProbe::updates = 0;
+        previousRoot_ = Content::root();
+        dir_ = std::filesystem::temp_directory_path() /
+               ("threshold-runner-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_ / "content" / "scenes");
+        Write("content/build.json", R"({"scenes": [
+            {"name": "First", "path": "scenes/First.json"}, {"name": "Second", "path": "scenes/Second.json"},
+            {"name": "Quits", "path": "scenes/Quits.json"}, {"name": "Broken", "path": "scenes/Missing.json"}]})");
+        Write("content/scenes/First.json",
+              R"({"name": "First", "objects": [{"name": "Probe", "components": [{"type": "RunnerProbe"}]}]})");
+        Write("content/scenes/Second.json", R"({"name": "Second", "objects": [{"name": "Other"}]})");
+        Write("content/scenes/Quits.json",
+              R"({"name": "Quits", "objects": [{"name": "Probe", "components": [{"type": "RunnerProbe", "quitAfter": 5}]}]})");
+        WalkthroughPlayerQueries();
+    }
+    void TearDown() override
+    {
+        EngineTest::TearDown();
+        Content::SetRoot(previousRoot_);
+        std::filesystem::remove_all(dir_);
+    }
+
+    static void WalkthroughPlayerQueries()
+    {
+        app::WalkthroughPlayer::RegisterQuery("test.testsRunning", [](auto, auto) {
+            return app::QueryResult::Of(app::WalkValue::Bool(Application::testsRunning));
+        });
+    }
+
+    void Write(const std::string& rel, const std::string& text) { std::ofstream(dir_ / rel) << text; }
+
+    // Runs the executable's code in-process with a blank environment unless one is given.
+    int Run(std::vector<std::string> args, std::map<std::string, std::string> env = {})
+    {
+        args.insert(args.end(), {"--content", (dir_ / "content").string(), "--data-dir", (dir_ / "data").string()});
+        app::RunOptions options;
+        std::string error;
+        EXPECT_EQ(app::CommandLine::Parse(args, options, error), app::CommandLine::Outcome::Run) << error;
+        out.str({});
+        err.str({});
+        Runner runner(out, err, [env](const char* name) -> const char* {
+            auto it = env.find(name);
+            return it == env.end() ? nullptr : it->second.c_str();
+        });
+        return runner.Run(options);
+    }
+
+    std::filesystem::path dir_;
+    std::string previousRoot_;
+    std::ostringstream out, err;
+};
+
+TEST_F(RunnerTest, StartsInTheAskedSceneAndStopsWhereItShould)
+{
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        std::string stdoutHas, stderrHas;
+        int frames; // frames the probe saw, or -1
+    };
+    const Case cases[] = {
+        {{"--frames", "5"}, 0, "threshold: no display found; running the headless demo instead\n"
+                               "threshold: 5 frames run, scene at the end \"First\"\n", "", 5},
+        {{"--headless"}, 0, "threshold: 600 frames run", "", 600}, // the demo length
+        {{"--headless", "--scene", "Quits"}, 0, "threshold: 5 frames run, scene at the end \"Quits\"", "", 5},
+        {{"--headless", "--scene", "1", "--frames", "3"}, 0, "scene at the end \"Second\"", "", 0},
+        {{"--headless", "--frames", "0"}, 0, "threshold: 0 frames run", "", 0},
+        {{"--scene", "Nowhere"}, 1, "", "threshold: scene \"Nowhere\" is not in the build list\n", 0},
+        {{"--scene", "7"}, 1, "", "threshold: build index 7 is not in the build list (4 scenes)\n", 0},
+        {{"--scene", "Broken"}, 1, "", "threshold: scene \"Broken\" failed to load\n", 0},
+        {{"--screenshot", "end.png"}, 2, "", "threshold: screenshot: not available in this build\n", 0},
+    };
+    for (const Case& c : cases) {
+        RunnerProbe::updates = 0;
+        EXPECT_EQ(Run(c.args), c.code) << c.args[0] << " " << err.str();
+        EXPECT_NE(out.str().find(c.stdoutHas), std::string::npos) << out.str();
+        EXPECT_NE(err.str().find(c.stderrHas), std::string::npos) << err.str();
+        if (c.frames >= 0) {
+            EXPECT_EQ(RunnerProbe::updates, c.frames) << c.args[0];
+        }
+    }
+
+    EXPECT_TRUE(std::filesystem::exists(dir_ / "data" / "threshold.log"));
+    EXPECT_EQ(Run({"--frames", "1", "--seed", "9"}), 0);
+    EXPECT_EQ(Random::seed(), 9u);
+    EXPECT_EQ(Run({"--frames", "1"}, {{"DISPLAY", ":0"}}), 0);
+    EXPECT_EQ(Random::seed(), 1u);
+    EXPECT_NE(out.str().find("the window arrives with the renderer; running headless for now\n"), std::string::npos);
+    EXPECT_EQ(Run({"--frames", "2", "--stats"}), 0);
+    EXPECT_NE(out.str().find("frame time p50: "), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("peak memory: "), std::string::npos) << out.str();
+
+    Content::SetRoot(previousRoot_);
+    app::RunOptions options;
+    options.contentDir = (dir_ / "nowhere").string();
+    options.dataDir = (dir_ / "data").string();
+    EXPECT_EQ(Runner(out, err, [](const char*) -> const char* { return nullptr; }).Run(options), 1);
+    EXPECT_NE(err.str().find("threshold: cannot start without a build list"), std::string::npos) << err.str();
+}
+
+TEST_F(RunnerTest, AWalkthroughDecidesTheEndAndTheExitCode)
+{
+    struct Case {
+        std::string script;
+        std::vector<std::string> args;
+        int code;
+        std::string stdoutHas, stderrHas;
+        int frames;
+    };
+    const std::string walk = (dir_ / "w.walk").string();
+    const Case cases[] = {
+        // Ends one frame after its last step, unless --frames asks for more.
+        {"expect scene.active.name == First\nexpect test.testsRunning\nwait-frames 3\n", {}, 0,
+         "walkthrough: 2 passed, 0 failed\n", "", 4},
+        {"wait-frames 3\n", {"--frames", "10"}, 0, "walkthrough: 0 passed, 0 failed\n", "", 10},
+        {"wait-frames 3\n", {"--frames", "2"}, 1, "",
+         ":1: wait-frames 3\n  expected: the walkthrough to finish within 2 frames (--frames)\n  seen: stopped at frame 2\n", 2},
+        {"load-scene Second\nwait-until scene.active.name == Second timeout 1\nexpect object:Other.active\n", {}, 0,
+         "walkthrough: 2 passed, 0 failed\n", "", 1},
+        {"wait-frames 1\nexpect scene.active.name == Second\n", {}, 1, "",
+         ":2: expect scene.active.name == Second\n  expected: \"Second\"\n  seen: \"First\"\n", 1},
+        {"wait-frames 1\nexpect scene.active.name == Second\n", {}, 1, "", "walkthrough: 0 passed, 1 failed\n", 1},
+        {"wait 100\n", {"--scene", "Quits"}, 1, "", ":1: wait 100\n  expected: the walkthrough to finish\n  seen: the game quit\n", 5},
+        // A typo fails before any frame, and the script never counts as run.
+        {"wait-frames 3\nwait-frmaes 3\n", {}, 1, "", "w.walk:2: unknown step \"wait-frmaes\"\n", 0},
+    };
+    for (const Case& c : cases) {
+        RunnerProbe::updates = 0;
+        Write("w.walk", c.script);
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--walkthrough", walk});
+        EXPECT_EQ(Run(args), c.code) << c.script << err.str();
+        EXPECT_NE(out.str().find(c.stdoutHas), std::string::npos) << c.script << out.str();
+        EXPECT_NE(err.str().find(c.stderrHas), std::string::npos) << c.script << err.str();
+        EXPECT_EQ(RunnerProbe::updates, c.frames) << c.script;
+        EXPECT_EQ(out.str().find("no display"), std::string::npos); // a walkthrough is always headless
+        EXPECT_FALSE(Application::testsRunning);
+    }
+    EXPECT_EQ(err.str().find("walkthrough:"), std::string::npos) << "no closing line for a script that never ran";
+    EXPECT_EQ(Run({"--walkthrough", (dir_ / "absent.walk").string()}), 1);
+    EXPECT_NE(err.str().find("absent.walk: walkthrough file cannot be read\n"), std::string::npos) << err.str();
+}
+
+TEST(RunnerEnvironmentTest, DisplayAndDataFolderFollowTheEnvironment)
+{
+    using Env = std::map<std::string, std::string>;
+    auto reader = [](const Env& env) {
+        return [env](const char* name) -> const char* {
+            auto it = env.find(name);
+            return it == env.end() ? nullptr : it->second.c_str();
+        };
+    };
+    struct Case {
+        Env env;
+        bool display;
+    };
+    const Case cases[] = {
+        {{}, false},
+        {{{"DISPLAY", ":0"}}, true},
+        {{{"WAYLAND_DISPLAY", "wayland-0"}}, true},
+        {{{"DISPLAY", ""}}, false},
+        {{{"DISPLAY", ":0"}, {"SDL_VIDEODRIVER", "offscreen"}}, false},
+        {{{"DISPLAY", ":0"}, {"SDL_VIDEODRIVER", "dummy"}}, false},
+        {{{"DISPLAY", ":0"}, {"SDL_VIDEODRIVER", "x11"}}, true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Runner::DisplayAvailable(reader(c.env)), c.display) << c.env.size();
+
+    EXPECT_EQ(Runner::DefaultDataDir(reader({{"XDG_DATA_HOME", "/x/data"}, {"HOME", "/home/p"}})), "/x/data/threshold");
+    EXPECT_EQ(Runner::DefaultDataDir(reader({{"XDG_DATA_HOME", "rel"}, {"HOME", "/home/p"}})),
+              "/home/p/.local/share/threshold"); // a relative XDG_DATA_HOME is to be ignored
+    EXPECT_EQ(Runner::DefaultDataDir(reader({{"HOME", "/home/p"}})), "/home/p/.local/share/threshold");
+}
+
+} // namespace
