@@ -11,6 +11,8 @@
 #include "engine/core/Lifecycle.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
+#include "engine/data/AssetDatabase.h"
+#include "engine/data/Content.h"
 #include "engine/platform/Application.h"
 #include "engine/scene/SceneManager.h"
 
@@ -35,6 +37,27 @@ protected:
         if (parent) o->transform().SetParent(&parent->transform(), false);
         return o;
     }
+};
+
+// The shared fixture folder tests/data as the content folder, with no cached templates or
+// assets on the way in or out, so no test sees another's files.
+class TestDataContent {
+public:
+    TestDataContent() : previous_(engine::Content::root())
+    {
+        engine::AssetDatabase::Clear();
+        engine::Content::SetRoot(THRESHOLD_TEST_DATA_DIR);
+    }
+    ~TestDataContent()
+    {
+        engine::AssetDatabase::Clear();
+        engine::Content::SetRoot(previous_);
+    }
+    TestDataContent(const TestDataContent&) = delete;
+    TestDataContent& operator=(const TestDataContent&) = delete;
+
+private:
+    std::string previous_;
 };
 
 // Records lifecycle calls as "<event> <object name>" into a shared journal.

@@ -35,20 +35,11 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        previousRoot_ = Content::root();
-        Content::SetRoot(THRESHOLD_TEST_DATA_DIR);
-        AssetDatabase::Clear();
         Journal::Clear();
         Log::ClearRecord();
     }
-    void TearDown() override
-    {
-        EngineTest::TearDown();
-        AssetDatabase::Clear();
-        Content::SetRoot(previousRoot_);
-    }
     static SceneObject* Child(SceneObject* o, size_t i) { return o->transform().GetChild(i)->sceneObject(); }
-    std::string previousRoot_;
+    TestDataContent content_;
 };
 
 TEST_F(InstantiateTest, TemplateInstancesPointAtTheirOwnObjectsAndWakeDuringTheCall)

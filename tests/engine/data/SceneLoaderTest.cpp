@@ -66,24 +66,19 @@ ENGINE_FIELDS(LoaderProbe, mode, target, peer, anchor, named, list, spawn, mood)
 
 namespace {
 
-// Content is the fixture folder tests/data; caches and settings are as new for every test.
+// Content is the fixture folder tests/data; settings are as new for every test.
 class SceneLoaderTest : public EngineTest {
 protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        previousRoot_ = Content::root();
-        Content::SetRoot(THRESHOLD_TEST_DATA_DIR);
-        AssetDatabase::Clear();
         ASSERT_TRUE(ProjectSettings::Load(std::string(THRESHOLD_TEST_DATA_DIR) + "/project.json"));
         Log::ClearRecord();
     }
     void TearDown() override
     {
         EngineTest::TearDown();
-        AssetDatabase::Clear();
         ProjectSettings::ResetToDefaults();
-        Content::SetRoot(previousRoot_);
     }
 
     // Prepares and builds into the active scene; the roots in file order.
@@ -96,7 +91,7 @@ protected:
 
     static SceneObject* Child(SceneObject* o, size_t i) { return o->transform().GetChild(i)->sceneObject(); }
 
-    std::string previousRoot_;
+    TestDataContent content_;
 };
 
 TEST_F(SceneLoaderTest, ObjectValuesAndEveryKindOfReferenceResolveWithinTheFile)
