@@ -68,8 +68,13 @@ void Application::RunFrame(float unscaledDelta)
     // 7. Background scene operations.
     SceneManager::AdvanceOperations();
 
-    // 8. Rendering.
-    for (EngineSystem* s : systems_) s->Render();
+    // 8. Rendering: world cameras, then the UI, then the present.
+    {
+        std::vector<EngineSystem*> ordered(systems_);
+        std::stable_sort(ordered.begin(), ordered.end(),
+                         [](const EngineSystem* a, const EngineSystem* b) { return a->renderOrder() < b->renderOrder(); });
+        for (EngineSystem* s : ordered) s->Render();
+    }
 
     // 9-10. End of frame, deferred destruction, then scene loads asked for this frame.
     RoutineScheduler::Instance().ResumeEndOfFrame();

@@ -13,7 +13,9 @@ public:
     virtual void PumpEvents() {}                  // frame step 1: platform events into Input
     virtual void AfterInput() {}                  // frame step 1: gesture recognisers
     virtual void PhysicsStep(float /*dt*/) {}     // frame step 3, after FixedUpdate
-    virtual void Render() {}                      // frame step 8
+    virtual void Render() {}                      // frame step 8, in renderOrder
+    // Cameras draw at 0, the UI at 100, the frame is presented (and captured) at 1000.
+    virtual int renderOrder() const { return 0; }
     virtual void FrameEnd() {}                    // after deferred destruction
     virtual void Shutdown() {}                    // before objects are destroyed at exit
 };

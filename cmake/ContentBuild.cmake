@@ -1,0 +1,1 @@
+# Generated content (voice lines, sound effects, textures) is built from committed recipes.

@@ -1,0 +1,187 @@
+#include "engine/render/Texture2D.h"
+
+#include <epoxy/gl.h>
+#include <stb_image.h>
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+#include "engine/core/Log.h"
+
+namespace engine {
+
+namespace {
+
+Color ToColor(Color32 c) { return static_cast<Color>(c); }
+
+bool HasContext() { return SDL_GL_GetCurrentContext() != nullptr; }
+
+int WrapIndex(int i, int n, TextureWrapMode mode)
+{
+    if (n <= 0) return 0;
+    switch (mode) {
+    case TextureWrapMode::Clamp: return std::clamp(i, 0, n - 1);
+    case TextureWrapMode::Mirror: {
+        const int period = 2 * n;
+        int m = ((i % period) + period) % period;
+        return m < n ? m : period - 1 - m;
+    }
+    case TextureWrapMode::Repeat:
+    default: return ((i % n) + n) % n;
+    }
+}
+
+} // namespace
+
+Texture2D::Texture2D(int width, int height) { Reinitialize(width, height); }
+
+Texture2D::~Texture2D()
+{
+    if (glName_ && HasContext()) {
+        const GLuint n = glName_;
+        glDeleteTextures(1, &n);
+    }
+}
+
+std::shared_ptr<Texture2D> Texture2D::LoadFromMemory(const uint8_t* data, size_t size, const std::string& nameForLog)
+{
+    int w = 0, h = 0, comp = 0;
+    stbi_uc* pixels = stbi_load_from_memory(data, static_cast<int>(size), &w, &h, &comp, 4);
+    if (!pixels) {
+        Log::Error(nameForLog, ": image cannot be decoded (", stbi_failure_reason(), ")");
+        return nullptr;
+    }
+    auto tex = std::make_shared<Texture2D>(w, h);
+    tex->name = nameForLog;
+    // Files store the top row first; textures here are bottom-up like the screen.
+    for (int y = 0; y < h; ++y)
+        std::copy_n(reinterpret_cast<const Color32*>(pixels) + static_cast<size_t>(h - 1 - y) * w, w,
+                    tex->pixels_.begin() + static_cast<size_t>(y) * w);
+    stbi_image_free(pixels);
+    return tex;
+}
+
+std::shared_ptr<Texture2D> Texture2D::LoadFromFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        Log::Error(path, ": image file cannot be read");
+        return nullptr;
+    }
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return LoadFromMemory(bytes.data(), bytes.size(), path);
+}
+
+void Texture2D::Reinitialize(int width, int height)
+{
+    width_ = std::max(1, width);
+    height_ = std::max(1, height);
+    pixels_.assign(static_cast<size_t>(width_) * height_, Color32{0, 0, 0, 0});
+    dirty_ = true;
+}
+
+Color Texture2D::GetPixel(int x, int y) const
+{
+    x = std::clamp(x, 0, width_ - 1);
+    y = std::clamp(y, 0, height_ - 1);
+    return ToColor(pixels_[static_cast<size_t>(y) * width_ + x]);
+}
+
+void Texture2D::SetPixel(int x, int y, Color c)
+{
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    pixels_[static_cast<size_t>(y) * width_ + x] = Color32(c);
+}
+
+Color Texture2D::GetPixelBilinear(float u, float v) const
+{
+    const float fx = u * width_ - 0.5f, fy = v * height_ - 0.5f;
+    const int x0 = static_cast<int>(std::floor(fx)), y0 = static_cast<int>(std::floor(fy));
+    const float tx = fx - x0, ty = fy - y0;
+    auto at = [&](int x, int y) {
+        return ToColor(pixels_[static_cast<size_t>(WrapIndex(y, height_, wrapMode)) * width_ + WrapIndex(x, width_, wrapMode)]);
+    };
+    const Color a = Color::Lerp(at(x0, y0), at(x0 + 1, y0), tx);
+    const Color b = Color::Lerp(at(x0, y0 + 1), at(x0 + 1, y0 + 1), tx);
+    return Color::Lerp(a, b, ty);
+}
+
+void Texture2D::SetPixels32(const std::vector<Color32>& pixels)
+{
+    if (pixels.size() != pixels_.size()) {
+        Log::Error("texture \"", name, "\": SetPixels32 with ", pixels.size(), " pixels for a ", width_, "x", height_,
+                   " texture; ignored");
+        return;
+    }
+    pixels_ = pixels;
+    dirty_ = true;
+}
+
+void Texture2D::Apply()
+{
+    dirty_ = true;
+    if (HasContext()) Upload();
+}
+
+uint32_t Texture2D::GetNativeTexture()
+{
+    if (!HasContext()) return 0;
+    if (dirty_ || !glName_ || uploadedFilter_ != filterMode || uploadedWrap_ != wrapMode) Upload();
+    return glName_;
+}
+
+void Texture2D::Upload()
+{
+    if (!glName_) {
+        GLuint n = 0;
+        glGenTextures(1, &n);
+        glName_ = n;
+    }
+    glBindTexture(GL_TEXTURE_2D, glName_);
+    if (dirty_) {
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
+        if (filterMode == FilterMode::Trilinear) glGenerateMipmap(GL_TEXTURE_2D);
+    }
+    const GLint mag = filterMode == FilterMode::Point ? GL_NEAREST : GL_LINEAR;
+    const GLint min = filterMode == FilterMode::Trilinear ? GL_LINEAR_MIPMAP_LINEAR : mag;
+    if (filterMode == FilterMode::Trilinear && !dirty_ && uploadedFilter_ != FilterMode::Trilinear)
+        glGenerateMipmap(GL_TEXTURE_2D);
+    const GLint wrap = wrapMode == TextureWrapMode::Clamp ? GL_CLAMP_TO_EDGE
+                       : wrapMode == TextureWrapMode::Mirror ? GL_MIRRORED_REPEAT : GL_REPEAT;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    dirty_ = false;
+    uploadedFilter_ = filterMode;
+    uploadedWrap_ = wrapMode;
+}
+
+namespace {
+Texture2D* Solid(Color c)
+{
+    auto* t = new Texture2D(4, 4); // lives for the process: shared defaults are never freed
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) t->SetPixel(x, y, c);
+    return t;
+}
+} // namespace
+
+Texture2D* Texture2D::whiteTexture()
+{
+    static Texture2D* t = Solid(Color{1, 1, 1, 1});
+    return t;
+}
+
+Texture2D* Texture2D::blackTexture()
+{
+    static Texture2D* t = Solid(Color{0, 0, 0, 1});
+    return t;
+}
+
+} // namespace engine

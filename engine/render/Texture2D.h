@@ -1,0 +1,65 @@
+#pragma once
+// A 2D texture: RGBA8 pixels kept on the CPU (for GetPixel, picking and copies) and uploaded to
+// the GPU on Apply, or lazily on first use when there is no context yet.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/math/Color.h"
+
+namespace engine {
+
+enum class FilterMode : int32_t { Point = 0, Bilinear = 1, Trilinear = 2 };
+enum class TextureWrapMode : int32_t { Repeat = 0, Clamp = 1, Mirror = 2 };
+
+class Texture2D {
+public:
+    Texture2D(int width, int height);
+    ~Texture2D();
+    Texture2D(const Texture2D&) = delete;
+    Texture2D& operator=(const Texture2D&) = delete;
+
+    // Decodes a PNG (or any format stb_image reads) from a file. Null with a log line naming
+    // the file and the reason.
+    static std::shared_ptr<Texture2D> LoadFromFile(const std::string& path);
+    static std::shared_ptr<Texture2D> LoadFromMemory(const uint8_t* data, size_t size, const std::string& nameForLog);
+
+    std::string name;
+    int width() const { return width_; }
+    int height() const { return height_; }
+    FilterMode filterMode = FilterMode::Bilinear;
+    TextureWrapMode wrapMode = TextureWrapMode::Repeat;
+
+    // Out-of-range coordinates clamp (as the CPU-side readers of picking expect).
+    Color GetPixel(int x, int y) const;
+    void SetPixel(int x, int y, Color color);
+    // Bilinear sample at texture coordinates u, v in 0..1 (wrap mode applied).
+    Color GetPixelBilinear(float u, float v) const;
+    void SetPixels32(const std::vector<Color32>& pixels); // size must be width*height
+    const std::vector<Color32>& GetPixels32() const { return pixels_; }
+    // Changes the size; pixels become transparent black.
+    void Reinitialize(int width, int height);
+
+    // Marks the CPU pixels for upload; the upload happens now when a GL context is current.
+    void Apply();
+    // The GL texture name, uploading first when needed; 0 without a GL context.
+    uint32_t GetNativeTexture();
+
+    // White, black and mid-grey 4x4 textures shared by everything that needs a default.
+    static Texture2D* whiteTexture();
+    static Texture2D* blackTexture();
+
+private:
+    void Upload();
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<Color32> pixels_;
+    uint32_t glName_ = 0;
+    bool dirty_ = true;
+    FilterMode uploadedFilter_ = FilterMode::Bilinear;
+    TextureWrapMode uploadedWrap_ = TextureWrapMode::Repeat;
+};
+
+} // namespace engine
