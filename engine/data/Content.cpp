@@ -1,11 +1,15 @@
 #include "engine/data/Content.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #ifndef THRESHOLD_DEFAULT_CONTENT_DIR
 #define THRESHOLD_DEFAULT_CONTENT_DIR "content"
+#endif
+#ifndef THRESHOLD_GENERATED_CONTENT_DIR
+#define THRESHOLD_GENERATED_CONTENT_DIR "generated-content"
 #endif
 
 namespace engine {
@@ -16,12 +20,30 @@ std::string& Root()
     static std::string root = THRESHOLD_DEFAULT_CONTENT_DIR;
     return root;
 }
+
+std::string& GeneratedRoot()
+{
+    static std::string root = [] {
+        const char* env = std::getenv("THRESHOLD_GENERATED_CONTENT_DIR");
+        return std::string(env && *env ? env : THRESHOLD_GENERATED_CONTENT_DIR);
+    }();
+    return root;
+}
 } // namespace
 
 const std::string& Content::root() { return Root(); }
 void Content::SetRoot(std::string dir) { Root() = std::move(dir); }
+const std::string& Content::generatedRoot() { return GeneratedRoot(); }
+void Content::SetGeneratedRoot(std::string dir) { GeneratedRoot() = std::move(dir); }
 
 bool Content::Resolve(std::string_view rel, std::string& out, std::string* reason)
+{
+    if (rel.substr(0, kGeneratedPrefix.size()) == kGeneratedPrefix)
+        return ResolveIn(GeneratedRoot(), rel.substr(kGeneratedPrefix.size()), out, reason);
+    return ResolveIn(Root(), rel, out, reason);
+}
+
+bool Content::ResolveIn(const std::string& folder, std::string_view rel, std::string& out, std::string* reason)
 {
     auto fail = [&](const char* why) {
         if (reason) *reason = why;
@@ -40,9 +62,9 @@ bool Content::Resolve(std::string_view rel, std::string& out, std::string* reaso
     }
     // Symbolic links could still point outside; compare canonical forms when the file exists.
     namespace fs = std::filesystem;
-    const fs::path full = fs::path(Root()) / fs::path(std::string(rel));
+    const fs::path full = fs::path(folder) / fs::path(std::string(rel));
     std::error_code ec;
-    const fs::path canonRoot = fs::weakly_canonical(fs::path(Root()), ec);
+    const fs::path canonRoot = fs::weakly_canonical(fs::path(folder), ec);
     const fs::path canon = fs::weakly_canonical(full, ec);
     if (!ec) {
         const std::string r = canonRoot.string(), c = canon.string();

@@ -1,6 +1,12 @@
 #pragma once
 // The read-only content folder and the one place that turns a content path from data into a
 // file path. Paths from data are untrusted: nothing may leave the folder.
+//
+// Content made by the build (voice lines, synthesised sounds, generated textures) lives in a
+// second folder in the build tree, never in the source tree. Data names it with the reserved
+// prefix "generated/": "generated/voice/0123456789abcdef.wav" is the file
+// "<generated root>/voice/0123456789abcdef.wav". The prefix is explicit rather than a fallback
+// lookup so an authored file can never shadow a generated one (or the other way round).
 
 #include <string>
 #include <string_view>
@@ -12,10 +18,22 @@ public:
     static const std::string& root();
     static void SetRoot(std::string dir);
 
-    // "scenes/Boot.json" -> "<root>/scenes/Boot.json". False with a reason when the path is
-    // empty, absolute, uses backslashes or "..", or names something outside the folder.
+    // The generated-content folder: THRESHOLD_GENERATED_CONTENT_DIR at build time, replaced by
+    // the environment variable of the same name when set, or by SetGeneratedRoot.
+    static const std::string& generatedRoot();
+    static void SetGeneratedRoot(std::string dir);
+
+    // The prefix that sends a content path to the generated root.
+    static constexpr std::string_view kGeneratedPrefix = "generated/";
+
+    // "scenes/Boot.json" -> "<root>/scenes/Boot.json", "generated/x.wav" -> "<generated>/x.wav".
+    // False with a reason when the path is empty, absolute, uses backslashes or "..", or names
+    // something outside its folder (a symbolic link out of it included).
     static bool Resolve(std::string_view relative, std::string& out, std::string* reason = nullptr);
     static bool ReadText(std::string_view relative, std::string& out, std::string* reason = nullptr);
+
+    // The same no-escape rules against any folder; the content build shares them.
+    static bool ResolveIn(const std::string& folder, std::string_view relative, std::string& out, std::string* reason = nullptr);
 };
 
 } // namespace engine

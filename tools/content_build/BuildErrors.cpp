@@ -1,0 +1,63 @@
+#include "tools/content_build/BuildErrors.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+namespace contentbuild {
+
+void BuildErrors::Add(std::string_view file, std::string_view object, std::string_view field, std::string_view message)
+{
+    std::string line(file);
+    if (!object.empty()) line.append(": ").append(object);
+    if (!field.empty()) line.append(": field \"").append(field).append("\"");
+    line.append(": ").append(message);
+    lines_.push_back(std::move(line));
+}
+
+bool BuildErrors::Contains(std::string_view text) const
+{
+    for (const std::string& l : lines_)
+        if (l.find(text) != std::string::npos) return true;
+    return false;
+}
+
+std::string HashHex(std::string_view bytes)
+{
+    std::uint64_t h = 0xcbf29ce484222325ULL;
+    for (unsigned char c : bytes) {
+        h ^= c;
+        h *= 0x100000001b3ULL;
+    }
+    char buf[17];
+    std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h));
+    return buf;
+}
+
+bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string& error)
+{
+    const std::string tmp = path + ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        if (!out) {
+            error = "cannot write " + tmp;
+            return false;
+        }
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        if (!out) {
+            error = "cannot write " + tmp;
+            return false;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(tmp, path, ec);
+    if (ec) {
+        error = "cannot rename " + tmp + ": " + ec.message();
+        std::filesystem::remove(tmp, ec);
+        return false;
+    }
+    return true;
+}
+
+} // namespace contentbuild

@@ -1,0 +1,32 @@
+#pragma once
+// The content build's list of faults in authored files. Each one names the file, the object
+// inside it and the field, so a bad recipe or dialogue line is found without a debugger.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace contentbuild {
+
+class BuildErrors {
+public:
+    // "<file>: <object>: field \"<field>\": <message>"; object and field may be empty.
+    void Add(std::string_view file, std::string_view object, std::string_view field, std::string_view message);
+    void AddLine(std::string line) { lines_.push_back(std::move(line)); }
+
+    bool empty() const { return lines_.empty(); }
+    const std::vector<std::string>& lines() const { return lines_; }
+    bool Contains(std::string_view text) const;
+
+private:
+    std::vector<std::string> lines_;
+};
+
+// 64-bit FNV-1a over a string, as hex: names the version of a recipe that made an output.
+std::string HashHex(std::string_view bytes);
+
+// Writes `bytes` through a temporary file and a rename, so a killed build never leaves a
+// truncated output under its final name.
+bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string& error);
+
+} // namespace contentbuild

@@ -1,0 +1,97 @@
+#include "tools/content_build/DialogueScanner.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace contentbuild {
+
+namespace {
+
+void Walk(const nlohmann::json& j, const std::string& path, const std::string& file, const std::map<std::string, engine::VoiceSettings>& voices,
+          std::vector<SpokenLine>& out, BuildErrors& errors)
+{
+    if (j.is_array()) {
+        for (size_t i = 0; i < j.size(); ++i) Walk(j[i], path + "[" + std::to_string(i) + "]", file, voices, out, errors);
+        return;
+    }
+    if (!j.is_object()) return;
+    const auto name = j.find("characterName");
+    const auto subtitle = j.find("subtitleEnglish");
+    if (name != j.end() && subtitle != j.end()) {
+        const std::string object = path.empty() ? "(top level)" : path;
+        bool ok = true;
+        if (!name->is_string()) {
+            errors.Add(file, object, "characterName", "must be text");
+            ok = false;
+        } else if (!voices.count(name->get<std::string>())) {
+            errors.Add(file, object, "characterName", "\"" + name->get<std::string>() + "\" has no voice in " + std::string(engine::VoiceLines::kVoicesFile));
+            ok = false;
+        }
+        if (!subtitle->is_string()) {
+            errors.Add(file, object, "subtitleEnglish", "must be text");
+            ok = false;
+        } else {
+            for (unsigned char c : subtitle->get<std::string>())
+                if (c < 0x20 && c != '\n' && c != '\t') {
+                    errors.Add(file, object, "subtitleEnglish", "holds a control character");
+                    ok = false;
+                    break;
+                }
+        }
+        if (ok) out.push_back({file, object, name->get<std::string>(), subtitle->get<std::string>()});
+    }
+    for (const auto& [key, value] : j.items())
+        if (value.is_structured()) Walk(value, path.empty() ? key : path + "." + key, file, voices, out, errors);
+}
+
+} // namespace
+
+const std::vector<std::string>& DialogueScanner::Folders()
+{
+    static const std::vector<std::string> folders = {"assets", "dialogue", "scenes", "templates"};
+    return folders;
+}
+
+std::vector<std::string> DialogueScanner::InputFiles(const std::string& contentRoot)
+{
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (const std::string& folder : Folders()) {
+        const fs::path dir = fs::path(contentRoot) / folder;
+        if (!fs::is_directory(dir, ec)) continue;
+        for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+            if (it->is_regular_file(ec) && it->path().extension() == ".json")
+                out.push_back(fs::relative(it->path(), contentRoot, ec).generic_string());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+void DialogueScanner::ScanDocument(const nlohmann::json& doc, const std::string& file, const std::map<std::string, engine::VoiceSettings>& voices,
+                                   std::vector<SpokenLine>& out, BuildErrors& errors)
+{
+    Walk(doc, "", file, voices, out, errors);
+}
+
+std::vector<SpokenLine> DialogueScanner::Scan(const std::string& contentRoot, const std::map<std::string, engine::VoiceSettings>& voices, BuildErrors& errors)
+{
+    std::vector<SpokenLine> out;
+    for (const std::string& rel : InputFiles(contentRoot)) {
+        std::ifstream in(fs::path(contentRoot) / rel, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        const nlohmann::json doc = nlohmann::json::parse(text.str(), nullptr, false);
+        if (!in || doc.is_discarded()) {
+            errors.Add(rel, "", "", "not valid JSON");
+            continue;
+        }
+        ScanDocument(doc, rel, voices, out, errors);
+    }
+    return out;
+}
+
+} // namespace contentbuild

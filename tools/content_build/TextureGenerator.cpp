@@ -1,0 +1,170 @@
+#include "tools/content_build/TextureGenerator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+
+#include <stb_image_write.h>
+
+#include "tools/content_build/RecipeFields.h"
+
+namespace contentbuild {
+
+namespace {
+
+bool ValidName(const std::string& name)
+{
+    if (name.empty() || name.size() > 64) return false;
+    for (char c : name)
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')) return false;
+    return true;
+}
+
+// A lattice value in 0..1 that depends only on the wrapped cell, the octave and the seed.
+double Lattice(int x, int y, int octave, unsigned seed)
+{
+    std::uint32_t h = static_cast<std::uint32_t>(x) * 0x8da6b343u ^ static_cast<std::uint32_t>(y) * 0xd8163841u
+                    ^ static_cast<std::uint32_t>(octave) * 0xcb1ab31fu ^ seed * 0x165667b1u;
+    h ^= h >> 15;
+    h *= 0x2c1b3c6du;
+    h ^= h >> 12;
+    h *= 0x297a2d39u;
+    h ^= h >> 15;
+    return (h & 0xFFFFFFu) / static_cast<double>(0xFFFFFF);
+}
+
+double Smooth(double t) { return t * t * (3 - 2 * t); }
+
+double ValueNoise(const TextureRecipe& r, double u, double v)
+{
+    double sum = 0, amplitude = 1, norm = 0;
+    int cells = r.cells;
+    for (int o = 0; o < r.octaves; ++o) {
+        const double x = u * cells, y = v * cells;
+        const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
+        const double fx = Smooth(x - x0), fy = Smooth(y - y0);
+        // The lattice wraps at `cells`, so the texture tiles.
+        auto at = [&](int cx, int cy) { return Lattice(((cx % cells) + cells) % cells, ((cy % cells) + cells) % cells, o, r.seed); };
+        const double a = at(x0, y0), b = at(x0 + 1, y0), c = at(x0, y0 + 1), d = at(x0 + 1, y0 + 1);
+        sum += amplitude * ((a * (1 - fx) + b * fx) * (1 - fy) + (c * (1 - fx) + d * fx) * fy);
+        norm += amplitude;
+        amplitude *= r.persistence;
+        cells *= 2;
+    }
+    return norm > 0 ? sum / norm : 0;
+}
+
+} // namespace
+
+std::vector<TextureRecipe> TextureGenerator::ParseFile(const nlohmann::json& doc, const std::string& file, BuildErrors& errors)
+{
+    std::vector<TextureRecipe> out;
+    if (!doc.is_object() || !doc.contains("textures") || !doc["textures"].is_object()) {
+        errors.Add(file, "", "textures", "must be an object of texture name -> recipe");
+        return out;
+    }
+    for (const auto& [name, j] : doc["textures"].items()) {
+        const std::string object = "texture \"" + name + "\"";
+        if (!ValidName(name)) {
+            errors.Add(file, object, "", "a texture name is lower-case letters, digits and '_' (it names the file)");
+            continue;
+        }
+        RecipeFields f(j, file, object, errors);
+        if (!f.IsObject()) continue;
+        TextureRecipe r;
+        r.name = name;
+        r.fingerprint = j.dump();
+        const std::string kind = f.Choice("kind", {"valueNoise", "gradient"});
+        r.kind = kind == "valueNoise" ? TextureRecipe::Kind::ValueNoise : TextureRecipe::Kind::Gradient;
+        r.width = f.Integer("width", 1, 1, 4096, true);
+        r.height = f.Integer("height", 1, 1, 4096, true);
+        if (r.kind == TextureRecipe::Kind::ValueNoise) {
+            r.cells = f.Integer("cells", 8, 1, 256);
+            r.octaves = f.Integer("octaves", 4, 1, 8);
+            r.persistence = f.Number("persistence", 0.5, 0, 1);
+            r.seed = static_cast<unsigned>(f.Integer("seed", 1, 0, 1 << 30));
+        } else {
+            const std::string dir = f.Choice("direction", {"vertical", "horizontal", "radial"});
+            r.direction = dir == "vertical" ? TextureRecipe::Direction::Vertical
+                        : dir == "horizontal" ? TextureRecipe::Direction::Horizontal : TextureRecipe::Direction::Radial;
+            const nlohmann::json* stops = f.Get("stops");
+            if (!stops || !stops->is_array() || stops->size() < 2) {
+                f.Fault("stops", "must be a list of at least two {\"at\", \"color\"} stops");
+            } else {
+                for (size_t i = 0; i < stops->size(); ++i) {
+                    RecipeFields s((*stops)[i], file, object + ".stops[" + std::to_string(i) + "]", errors);
+                    if (!s.IsObject()) continue;
+                    GradientStop stop;
+                    stop.at = s.Number("at", 0, 0, 1, true);
+                    s.Color("color", stop.rgba);
+                    if (!r.stops.empty() && stop.at < r.stops.back().at) s.Fault("at", "stops must be in rising order");
+                    s.RejectUnknown();
+                    r.stops.push_back(stop);
+                }
+            }
+        }
+        f.RejectUnknown();
+        out.push_back(std::move(r));
+    }
+    return out;
+}
+
+std::vector<unsigned char> TextureGenerator::Render(const TextureRecipe& r)
+{
+    std::vector<unsigned char> px(static_cast<size_t>(r.width) * static_cast<size_t>(r.height) * 4);
+    for (int y = 0; y < r.height; ++y) {
+        for (int x = 0; x < r.width; ++x) {
+            unsigned char* p = &px[(static_cast<size_t>(y) * static_cast<size_t>(r.width) + static_cast<size_t>(x)) * 4];
+            if (r.kind == TextureRecipe::Kind::ValueNoise) {
+                const double n = ValueNoise(r, static_cast<double>(x) / r.width, static_cast<double>(y) / r.height);
+                const auto g = static_cast<unsigned char>(std::clamp(std::lround(n * 255.0), 0L, 255L));
+                p[0] = p[1] = p[2] = g;
+                p[3] = 255;
+                continue;
+            }
+            // Pixel centres, so a two-pixel gradient still shows both ends.
+            const double u = r.width > 1 ? static_cast<double>(x) / (r.width - 1) : 0.0;
+            const double v = r.height > 1 ? static_cast<double>(y) / (r.height - 1) : 0.0;
+            double t = 0;
+            switch (r.direction) {
+            case TextureRecipe::Direction::Vertical: t = v; break;
+            case TextureRecipe::Direction::Horizontal: t = u; break;
+            case TextureRecipe::Direction::Radial: t = std::min(1.0, 2 * std::hypot(u - 0.5, v - 0.5)); break;
+            }
+            const GradientStop* lo = &r.stops.front();
+            const GradientStop* hi = &r.stops.back();
+            for (size_t i = 0; i + 1 < r.stops.size(); ++i)
+                if (t >= r.stops[i].at && t <= r.stops[i + 1].at) {
+                    lo = &r.stops[i];
+                    hi = &r.stops[i + 1];
+                    break;
+                }
+            double w = hi->at > lo->at ? (t - lo->at) / (hi->at - lo->at) : 0.0;
+            if (t <= r.stops.front().at) w = 0, hi = lo;
+            w = std::clamp(w, 0.0, 1.0);
+            for (int c = 0; c < 4; ++c)
+                p[c] = static_cast<unsigned char>(std::lround(lo->rgba[c] * (1 - w) + hi->rgba[c] * w));
+        }
+    }
+    return px;
+}
+
+bool TextureGenerator::WritePng(const std::string& path, const std::vector<unsigned char>& rgba, int width, int height, std::string& error)
+{
+    const std::string tmp = path + ".tmp";
+    if (!stbi_write_png(tmp.c_str(), width, height, 4, rgba.data(), width * 4)) {
+        error = "cannot write " + tmp;
+        return false;
+    }
+    std::error_code ec;
+    std::filesystem::rename(tmp, path, ec);
+    if (ec) {
+        error = "cannot rename " + tmp + ": " + ec.message();
+        std::filesystem::remove(tmp, ec);
+        return false;
+    }
+    return true;
+}
+
+} // namespace contentbuild

@@ -1,0 +1,143 @@
+#include "tools/content_build/VoiceLineBuilder.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace contentbuild {
+
+std::vector<VoiceJob> VoiceLineBuilder::Plan(const std::vector<SpokenLine>& lines, const std::map<std::string, engine::VoiceSettings>& voices)
+{
+    std::map<std::string, VoiceJob> byName;
+    for (const SpokenLine& l : lines) {
+        const auto v = voices.find(l.characterName);
+        if (v == voices.end() || !engine::VoiceLines::HasSpeech(l.subtitle)) continue;
+        VoiceJob job{engine::VoiceLines::ClipFileName(v->second, l.subtitle), v->second, l.subtitle, l.file + ": " + l.object};
+        byName.emplace(job.fileName, std::move(job));
+    }
+    std::vector<VoiceJob> out;
+    for (auto& [name, job] : byName) out.push_back(std::move(job));
+    return out;
+}
+
+std::string VoiceLineBuilder::FindSynthesiser(const std::string& configured)
+{
+    auto executable = [](const std::string& p) { return !p.empty() && ::access(p.c_str(), X_OK) == 0 && !fs::is_directory(p); };
+    if (executable(configured)) return configured;
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "/usr/local/bin:/usr/bin:/bin";
+    size_t start = 0;
+    while (start <= dirs.size()) {
+        size_t end = dirs.find(':', start);
+        if (end == std::string::npos) end = dirs.size();
+        const std::string dir = dirs.substr(start, end - start);
+        if (!dir.empty() && executable(dir + "/espeak-ng")) return dir + "/espeak-ng";
+        start = end + 1;
+    }
+    return {};
+}
+
+std::vector<std::string> VoiceLineBuilder::Arguments(const std::string& synthesiser, const VoiceJob& job, const std::string& outFile)
+{
+    // "--" ends the options, so a subtitle starting with '-' is spoken, not obeyed.
+    return {synthesiser, "-v", job.voice.voice, "-s", std::to_string(job.voice.speed), "-p", std::to_string(job.voice.pitch),
+            "-w", outFile, "--", job.text};
+}
+
+int VoiceLineBuilder::Run(const std::string& synthesiser, const std::vector<VoiceJob>& jobs, const std::string& outRoot, int parallel, BuildErrors& errors)
+{
+    struct Running {
+        const VoiceJob* job;
+        std::string tmp, final;
+    };
+    std::map<pid_t, Running> running;
+    int made = 0;
+    size_t next = 0;
+    parallel = std::max(1, parallel);
+
+    auto finish = [&](pid_t pid, int status) {
+        const auto it = running.find(pid);
+        if (it == running.end()) return;
+        const Running r = it->second;
+        running.erase(it);
+        std::error_code ec;
+        const bool exited = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        // A WAV header alone is 44 bytes; anything that small holds no speech.
+        if (exited && fs::exists(r.tmp, ec) && fs::file_size(r.tmp, ec) > 44) {
+            fs::rename(r.tmp, r.final, ec);
+            if (!ec) {
+                ++made;
+                return;
+            }
+        }
+        fs::remove(r.tmp, ec);
+        errors.AddLine(r.job->source + ": field \"subtitleEnglish\": espeak-ng failed to speak it with voice \"" + r.job->voice.voice +
+                       "\" (" + (WIFEXITED(status) ? "exit " + std::to_string(WEXITSTATUS(status)) : std::string("killed")) + ")");
+    };
+
+    while (next < jobs.size() || !running.empty()) {
+        while (next < jobs.size() && static_cast<int>(running.size()) < parallel) {
+            const VoiceJob& job = jobs[next++];
+            const std::string final = (fs::path(outRoot) / job.fileName).string();
+            const std::string tmp = final + ".tmp";
+            const std::vector<std::string> args = Arguments(synthesiser, job, tmp);
+            std::vector<char*> argv;
+            for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            posix_spawn_file_actions_t actions;
+            posix_spawn_file_actions_init(&actions);
+            posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+            posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+            pid_t pid = 0;
+            const int rc = posix_spawn(&pid, synthesiser.c_str(), &actions, nullptr, argv.data(), environ);
+            posix_spawn_file_actions_destroy(&actions);
+            if (rc != 0) {
+                errors.AddLine(job.source + ": cannot start " + synthesiser + ": " + std::strerror(rc));
+                continue;
+            }
+            running.emplace(pid, Running{&job, tmp, final});
+        }
+        if (running.empty()) break;
+        // Only our own children are waited for: the process may have others (a test runner).
+        bool reaped = false;
+        for (auto it = running.begin(); it != running.end() && !reaped;) {
+            int status = 0;
+            const pid_t pid = it->first;
+            ++it;
+            const pid_t got = ::waitpid(pid, &status, WNOHANG);
+            if (got == pid) {
+                finish(pid, status);
+                reaped = true;
+            } else if (got < 0 && errno != EINTR) {
+                errors.AddLine(running.at(pid).job->source + ": lost track of espeak-ng");
+                running.erase(pid);
+                reaped = true;
+            }
+        }
+        if (!reaped) {
+            int status = 0;
+            const pid_t pid = running.begin()->first;
+            if (::waitpid(pid, &status, 0) == pid) finish(pid, status);
+            else if (errno != EINTR) {
+                errors.AddLine(running.at(pid).job->source + ": lost track of espeak-ng");
+                running.erase(pid);
+            }
+        }
+    }
+    return made;
+}
+
+} // namespace contentbuild
