@@ -114,6 +114,8 @@ BuildSummary ContentBuilder::Run(const BuildOptions& options, std::ostream& log)
     const std::string synthesiser = VoiceLineBuilder::FindSynthesiser(options.synthesiser);
     if (synthesiser.empty())
         errors.AddLine("espeak-ng not found: the content build needs it to speak the dialogue lines (scripts/install-deps installs it)");
+    else
+        VoiceLineBuilder::CheckVoices(synthesiser, voices, std::string(engine::VoiceLines::kVoicesFile), errors);
 
     if (!errors.empty()) {
         summary.errors = errors.lines();

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <set>
+#include <sstream>
 
 extern char** environ;
 
@@ -48,6 +50,88 @@ std::string VoiceLineBuilder::FindSynthesiser(const std::string& configured)
         start = end + 1;
     }
     return {};
+}
+
+namespace {
+
+std::string Lower(std::string s)
+{
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+// Runs the synthesiser with `listArgument` ("--voices" or "--voices=variant") and returns the
+// names by which each listed voice can be chosen: language, voice name and file name.
+bool ListVoices(const std::string& synthesiser, const char* listArgument, std::set<std::string>& names)
+{
+    int fds[2];
+    if (::pipe(fds) != 0) return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addclose(&actions, fds[1]);
+    std::string a0 = synthesiser, a1 = listArgument;
+    char* argv[] = {a0.data(), a1.data(), nullptr};
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, synthesiser.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    std::string text;
+    if (rc == 0) {
+        char buf[4096];
+        for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) != 0;) {
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                break;
+            }
+            text.append(buf, static_cast<size_t>(n));
+        }
+    }
+    ::close(fds[0]);
+    if (rc != 0) return false;
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
+    // Columns: priority, language, age/gender, voice name, file, other languages.
+    std::istringstream lines(text);
+    std::string line;
+    std::getline(lines, line); // header
+    while (std::getline(lines, line)) {
+        std::istringstream cols(line);
+        std::string priority, language, gender, voiceName, file;
+        if (!(cols >> priority >> language >> gender >> voiceName >> file)) continue;
+        names.insert(Lower(language));
+        names.insert(Lower(voiceName));
+        names.insert(Lower(file));
+        const size_t slash = file.rfind('/');
+        if (slash != std::string::npos) names.insert(Lower(file.substr(slash + 1)));
+    }
+    return !names.empty();
+}
+
+} // namespace
+
+void VoiceLineBuilder::CheckVoices(const std::string& synthesiser, const std::map<std::string, engine::VoiceSettings>& voices,
+                                   const std::string& voicesFile, BuildErrors& errors)
+{
+    if (voices.empty()) return;
+    std::set<std::string> bases, variants;
+    if (!ListVoices(synthesiser, "--voices", bases) || !ListVoices(synthesiser, "--voices=variant", variants)) {
+        errors.AddLine(synthesiser + ": cannot list its voices; is it a working espeak-ng?");
+        return;
+    }
+    for (const auto& [character, v] : voices) {
+        const size_t plus = v.voice.find('+');
+        const std::string base = Lower(v.voice.substr(0, plus));
+        const std::string variant = plus == std::string::npos ? "" : Lower(v.voice.substr(plus + 1));
+        const std::string object = "voice \"" + character + "\"";
+        if (!bases.count(base)) errors.Add(voicesFile, object, "voice", "espeak-ng has no voice \"" + base + "\" (espeak-ng --voices lists them)");
+        else if (plus != std::string::npos && !variants.count(variant))
+            errors.Add(voicesFile, object, "voice", "espeak-ng has no variant \"" + variant + "\" (espeak-ng --voices=variant lists them)");
+    }
 }
 
 std::vector<std::string> VoiceLineBuilder::Arguments(const std::string& synthesiser, const VoiceJob& job, const std::string& outFile)

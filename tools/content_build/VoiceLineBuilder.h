@@ -30,6 +30,12 @@ public:
     // "espeak-ng" on PATH; empty when there is none.
     static std::string FindSynthesiser(const std::string& configured);
 
+    // Faults for voices the synthesiser does not have, named by character and field. A base
+    // voice it lacks would fail every line; a variant it lacks is silently replaced by its
+    // default, which would ship the wrong voice, so both are checked against its own lists.
+    static void CheckVoices(const std::string& synthesiser, const std::map<std::string, engine::VoiceSettings>& voices,
+                            const std::string& voicesFile, BuildErrors& errors);
+
     // The argument list for one clip (argv[0] is the synthesiser).
     static std::vector<std::string> Arguments(const std::string& synthesiser, const VoiceJob& job, const std::string& outFile);
 

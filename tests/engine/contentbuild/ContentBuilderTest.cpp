@@ -137,6 +137,12 @@ TEST(ContentBuilder, BadInputFailsWithOneLineNamingFileObjectAndFieldAndWritesNo
          "texture \"sky\".stops[1]: field \"at\": stops must be in rising order"},
         {"voices", "audio/voices.json", R"({"voices": {"cell-44": {"voice": "en-us", "speed": 9999}}})",
          "audio/voices.json: voice \"cell-44\": field \"speed\""},
+        // The synthesiser would fail on an unknown voice, and quietly use its default for an
+        // unknown variant: both are caught at the voices file.
+        {"voice the synthesiser lacks", "audio/voices.json", R"({"voices": {"cell-44": {"voice": "xx-nosuch"}, "cell-44-broken": {"voice": "en-us"}, "entity-1": {"voice": "en-gb"}}})",
+         "audio/voices.json: voice \"cell-44\": field \"voice\": espeak-ng has no voice \"xx-nosuch\""},
+        {"variant the synthesiser lacks", "audio/voices.json", R"({"voices": {"cell-44": {"voice": "en-us"}, "cell-44-broken": {"voice": "EN-US+Robosoft"}, "entity-1": {"voice": "en-gb+nosuch"}}})",
+         "audio/voices.json: voice \"entity-1\": field \"voice\": espeak-ng has no variant \"nosuch\""},
     };
     for (const Case& c : cases) {
         ScratchContent content;
