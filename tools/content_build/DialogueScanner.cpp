@@ -48,19 +48,11 @@ void Walk(const nlohmann::json& j, const std::string& path, const std::string& f
         if (value.is_structured()) Walk(value, path.empty() ? key : path + "." + key, file, voices, out, errors);
 }
 
-} // namespace
-
-const std::vector<std::string>& DialogueScanner::Folders()
-{
-    static const std::vector<std::string> folders = {"assets", "dialogue", "scenes", "templates"};
-    return folders;
-}
-
-std::vector<std::string> DialogueScanner::InputFiles(const std::string& contentRoot)
+std::vector<std::string> InputFiles(const std::string& contentRoot)
 {
     std::vector<std::string> out;
     std::error_code ec;
-    for (const std::string& folder : Folders()) {
+    for (const std::string& folder : DialogueScanner::Folders()) {
         const fs::path dir = fs::path(contentRoot) / folder;
         if (!fs::is_directory(dir, ec)) continue;
         for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
@@ -69,6 +61,14 @@ std::vector<std::string> DialogueScanner::InputFiles(const std::string& contentR
     }
     std::sort(out.begin(), out.end());
     return out;
+}
+
+} // namespace
+
+const std::vector<std::string>& DialogueScanner::Folders()
+{
+    static const std::vector<std::string> folders = {"assets", "dialogue", "scenes", "templates"};
+    return folders;
 }
 
 void DialogueScanner::ScanDocument(const nlohmann::json& doc, const std::string& file, const std::map<std::string, engine::VoiceSettings>& voices,

@@ -32,9 +32,6 @@ public:
     // The same for one parsed document; `file` only names it in faults.
     static void ScanDocument(const nlohmann::json& doc, const std::string& file, const std::map<std::string, engine::VoiceSettings>& voices,
                              std::vector<SpokenLine>& out, BuildErrors& errors);
-
-    // Every input file the scan reads, for the build's dependency list.
-    static std::vector<std::string> InputFiles(const std::string& contentRoot);
 };
 
 } // namespace contentbuild
