@@ -47,7 +47,10 @@ const std::string& Paths::assetFolder() { return Content::root(); }
 std::string Paths::Join(std::string_view base, std::string_view relative)
 {
     auto refuse = [&](const char* why) {
-        Log::Error("path \"", relative, "\" refused under \"", base, "\": ", why);
+        std::string shown(relative); // the name may come from outside: no control bytes in the log
+        for (char& c : shown)
+            if (static_cast<unsigned char>(c) < 0x20) c = '?';
+        Log::Error("path \"", shown, "\" refused under \"", base, "\": ", why);
         return std::string();
     };
     if (relative.find('\0') != std::string_view::npos) return refuse("it holds a NUL character");

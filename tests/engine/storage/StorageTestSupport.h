@@ -65,7 +65,7 @@ inline std::vector<std::string> Lines(const std::string& text)
 
 // Routes: /ok ("hello"), /missing (404 "nope"), /stall (answers only when the server stops
 // or after 5 s), /big (2 MiB of 'x'), /collect (POST: keeps the body, answers "ok"),
-// /down (503).
+// /down (503, also for POST).
 class LoopbackServer {
 public:
     LoopbackServer()
@@ -127,6 +127,7 @@ private:
                 *uploadSize = 0;
                 return MHD_YES;
             }
+            if (path == "/down") return Respond(connection, 503, "down");
             if (path != "/collect") return Respond(connection, 404, "nope");
             std::lock_guard lock(server->mutex_);
             server->collected_.push_back(*body);
