@@ -1,5 +1,7 @@
 #include "engine/services/SocialSdk.h"
 
+#include <SDL.h>
+
 #include "engine/core/Log.h"
 #include "engine/services/Services.h"
 
@@ -22,6 +24,27 @@ State& S()
     return s;
 }
 
+// Sees window events as SDL queues them, without taking them from the input pump.
+int WatchWindow(void*, SDL_Event* event)
+{
+    if (event->type == SDL_WINDOWEVENT) {
+        switch (event->window.event) {
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED: SocialSdk::SetGameShown(true); break;
+        case SDL_WINDOWEVENT_HIDDEN:
+        case SDL_WINDOWEVENT_MINIMIZED: SocialSdk::SetGameShown(false); break;
+        default: break;
+        }
+    } else if (event->type == SDL_APP_DIDENTERFOREGROUND) {
+        SocialSdk::SetGameShown(true);
+    } else if (event->type == SDL_APP_DIDENTERBACKGROUND) {
+        SocialSdk::SetGameShown(false);
+    }
+    return 1;
+}
+
+bool watching = false;
+
 } // namespace
 
 void SocialSdk::Init(InitComplete onInitComplete, VisibilityChanged onVisibilityChanged)
@@ -31,6 +54,10 @@ void SocialSdk::Init(InitComplete onInitComplete, VisibilityChanged onVisibility
     s.onInitComplete = std::move(onInitComplete);
     s.onVisibilityChanged = std::move(onVisibilityChanged);
     s.initPending = true;
+    if (!watching) {
+        SDL_AddEventWatch(&WatchWindow, nullptr);
+        watching = true;
+    }
 }
 
 bool SocialSdk::IsInitialized() { return S().initialized; }
@@ -66,6 +93,8 @@ void SocialSdk::Tick()
 
 void SocialSdk::Shutdown()
 {
+    if (watching) SDL_DelEventWatch(&WatchWindow, nullptr);
+    watching = false;
     LogOut();
     S() = State{};
 }

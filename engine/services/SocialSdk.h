@@ -23,7 +23,8 @@ public:
     static void LogIn(std::string accessToken);
     static void LogOut();
 
-    // The platform reports the game window being shown (true) or hidden (false).
+    // The game window being shown (true) or hidden (false). After Init, SDL's window events
+    // (shown, hidden, minimised, restored) and app foreground/background events call this.
     static void SetGameShown(bool shown);
 
     static void Tick();

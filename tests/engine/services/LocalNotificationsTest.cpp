@@ -1,3 +1,6 @@
+#include <cstdlib>
+#include <optional>
+
 #include "engine/services/LocalNotifications.h"
 #include "engine/services/Services.h"
 #include "tests/engine/services/ServicesTestSupport.h"
@@ -137,6 +140,40 @@ TEST_F(LocalNotificationsTest, CancelledNotificationsNeverFireAndPendingOnesOutl
     Restart();
     Step(2);
     EXPECT_EQ(received, std::vector<std::string>{"kept"});
+}
+
+} // namespace
+
+namespace {
+
+// Sets an environment variable for one scope.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : name_(name)
+    {
+        if (const char* old = std::getenv(name)) previous_ = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv()
+    {
+        if (previous_) setenv(name_, previous_->c_str(), 1);
+        else unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> previous_;
+};
+
+TEST_F(LocalNotificationsTest, AnUnreachableDesktopServiceFallsBackToTheLog)
+{
+    // A session bus that is named but not there: libnotify is tried and fails.
+    ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (dir / "no-bus"));
+    LocalNotifications::SendNotification(Make("Reminder", now), "general_notifications");
+    Step();
+    EXPECT_EQ(received, std::vector<std::string>{"Reminder"});
+    EXPECT_TRUE(engine::Log::Contains("notification \"Reminder\" not shown on the desktop"));
+    EXPECT_TRUE(engine::Log::Contains("notification: \"Reminder\" - Reminder text"));
 }
 
 } // namespace

@@ -1,3 +1,5 @@
+#include <SDL.h>
+
 #include "engine/services/SocialSdk.h"
 #include "tests/engine/services/ServicesTestSupport.h"
 
@@ -25,6 +27,18 @@ TEST_F(SocialSdkTest, InitCompletesOnTheNextFrameAndReportsVisibility)
     Step(3);
     EXPECT_EQ(shown, (std::vector<bool>{false, true}));
     EXPECT_EQ(inits, 1);
+
+    // The window's own events reach it as SDL queues them.
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+    for (Uint8 e : {SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_MOVED, SDL_WINDOWEVENT_RESTORED}) {
+        SDL_Event event{};
+        event.type = SDL_WINDOWEVENT;
+        event.window.event = e;
+        SDL_PushEvent(&event);
+    }
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
+    EXPECT_EQ(shown, (std::vector<bool>{false, true, false, true}));
 }
 
 TEST_F(SocialSdkTest, TheAccessTokenIsNeverLogged)
