@@ -68,7 +68,9 @@ SqliteDatabase::Check SqliteDatabase::Prepare(int version, const char* createSql
         if (IsCorruption(rc)) return Check::Corrupt;
         return IsUnwritable(rc) ? Check::Unwritable : Check::Corrupt;
     };
-    sqlite3_busy_timeout(db_, 2000);
+    // Another copy of the game holding the file makes a save fail (and retry later) rather
+    // than stall the frame.
+    sqlite3_busy_timeout(db_, 250);
 
     int stored = 0;
     {
@@ -81,6 +83,16 @@ SqliteDatabase::Check SqliteDatabase::Prepare(int version, const char* createSql
     if (stored > version) {
         reason = "schema version " + std::to_string(stored) + " is newer than this build's " + std::to_string(version);
         return Check::Newer;
+    }
+    if (stored == 0) {
+        // Version 0 is a file we have not set up yet; one that already holds tables is not ours.
+        Statement tables(*this, "SELECT count(*) FROM sqlite_master");
+        const int rc = tables.ok() ? tables.Step() : sqlite3_errcode(db_);
+        if (rc != SQLITE_ROW) return classify(rc);
+        if (tables.Int(0) > 0) {
+            reason = "it holds tables of an unknown layout";
+            return Check::Corrupt;
+        }
     }
     {
         Statement wal(*this, "PRAGMA journal_mode=WAL");
@@ -120,8 +132,10 @@ bool SqliteDatabase::MoveAside(const std::string& suffix, std::string& movedTo, 
 {
     Close();
     namespace fs = std::filesystem;
-    movedTo = path_ + suffix;
     std::error_code ec;
+    movedTo = path_ + suffix;
+    // Never over an earlier file moved aside in the same second.
+    for (int n = 2; fs::exists(movedTo, ec); ++n) movedTo = path_ + suffix + "-" + std::to_string(n);
     fs::rename(path_, movedTo, ec);
     if (ec) {
         reason = ec.message();

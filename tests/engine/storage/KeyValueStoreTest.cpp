@@ -107,6 +107,27 @@ TEST_F(KeyValueStoreTest, ChangesReachTheFileOnlyWhenSaved)
     EXPECT_TRUE(OnDisk("gameInProgress"));
 }
 
+TEST_F(KeyValueStoreTest, ARefusedSaveKeepsItsChangesForTheNextOne)
+{
+    ASSERT_TRUE(KeyValueStore::Open(dir.path()));
+    KeyValueStore::SetInt("activeWorldIndex", 1);
+
+    // Another copy of the game holds the write lock.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(StoreFile().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_FALSE(KeyValueStore::Save());
+    KeyValueStore::SetInt("activePuzzleIndex", 2);
+    EXPECT_FALSE(KeyValueStore::Save());
+    EXPECT_EQ(Log::CountContaining("could not be saved"), 1); // one line for the streak
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+
+    EXPECT_TRUE(KeyValueStore::Save());
+    EXPECT_TRUE(OnDisk("activeWorldIndex"));
+    EXPECT_TRUE(OnDisk("activePuzzleIndex"));
+}
+
 TEST_F(KeyValueStoreTest, ASavedValueSurvivesTheProcessBeingKilledRightAfter)
 {
     const pid_t child = fork();
@@ -150,6 +171,8 @@ TEST_F(KeyValueStoreTest, ABadFileIsMovedAsideAndTheGameStartsWithDefaults)
         {"not a database", ".corrupt-", [](const std::string& p) { storagetest::WriteFile(p, std::string(5000, 'z')); }},
         {"newer schema", ".newer-",
          [&](const std::string& p) { sqlite(p, "CREATE TABLE entries (key TEXT, kind INTEGER, value); PRAGMA user_version=7;"); }},
+        {"unknown layout", ".corrupt-",
+         [&](const std::string& p) { sqlite(p, "CREATE TABLE entries (name TEXT); INSERT INTO entries VALUES ('x');"); }},
         {"damaged pages", ".corrupt-",
          [&](const std::string& p) {
              sqlite(p, "CREATE TABLE entries (key TEXT PRIMARY KEY, kind INTEGER, value); PRAGMA user_version=1;"
