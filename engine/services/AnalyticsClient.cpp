@@ -141,10 +141,10 @@ bool AnalyticsClient::Initialize(const std::string& folder)
 bool AnalyticsClient::isInitialized() { return S().file != nullptr; }
 std::string AnalyticsClient::filePath() { return S().file ? S().path : std::string(); }
 
-void AnalyticsClient::ProgressionEvent(ProgressionStatus status, std::string_view progression01, std::string_view progression02)
+void AnalyticsClient::ProgressionEvent(ProgressionStatus status, std::string_view part1, std::string_view part2)
 {
-    Append({{"type", "progression"}, {"status", StatusName(status)}, {"progression01", progression01},
-            {"progression02", progression02}});
+    Append({{"type", "progression"}, {"status", StatusName(status)}, {"part1", part1},
+            {"part2", part2}});
 }
 
 void AnalyticsClient::DesignEvent(std::string_view eventName, std::optional<float> value)

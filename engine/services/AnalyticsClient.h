@@ -24,7 +24,7 @@ public:
     static std::string filePath();
 
     // Events before Initialize are dropped: the game only reports where analytics is on.
-    static void ProgressionEvent(ProgressionStatus status, std::string_view progression01, std::string_view progression02);
+    static void ProgressionEvent(ProgressionStatus status, std::string_view part1, std::string_view part2);
     static void DesignEvent(std::string_view eventName, std::optional<float> value = std::nullopt);
 
     // POSTs lines not yet sent as application/x-ndjson to `url` (empty: no upload). A failed

@@ -46,8 +46,8 @@ TEST_F(AnalyticsClientTest, EachEventIsOneJsonLineWrittenAtOnce)
         SCOPED_TRACE(i);
         EXPECT_EQ(events[i]["type"], progression[i].type);
         EXPECT_EQ(events[i]["status"], progression[i].status);
-        EXPECT_EQ(events[i]["progression01"], progression[i].first);
-        EXPECT_EQ(events[i]["progression02"], progression[i].second);
+        EXPECT_EQ(events[i]["part1"], progression[i].first);
+        EXPECT_EQ(events[i]["part2"], progression[i].second);
         EXPECT_TRUE(events[i]["time"].is_string());
     }
     EXPECT_EQ(events[3]["type"], "design");
