@@ -17,6 +17,9 @@
 #include "engine/data/ProjectSettings.h"
 #include "engine/platform/Application.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/storage/KeyValueStore.h"
+#include "engine/storage/Paths.h"
+#include "engine/storage/UrlLoader.h"
 
 namespace app {
 
@@ -49,14 +52,7 @@ bool Runner::DisplayAvailable(const Environment& env)
     return Get(env, "DISPLAY") || Get(env, "WAYLAND_DISPLAY");
 }
 
-std::string Runner::DefaultDataDir(const Environment& env)
-{
-    namespace fs = std::filesystem;
-    if (const char* xdg = Get(env, "XDG_DATA_HOME"); xdg && fs::path(xdg).is_absolute())
-        return (fs::path(xdg) / "threshold").string();
-    if (const char* home = Get(env, "HOME")) return (fs::path(home) / ".local" / "share" / "threshold").string();
-    return "threshold-data"; // no home at all (a bare container): next to where we run
-}
+std::string Runner::DefaultDataDir(const Environment& env) { return engine::Paths::DefaultUserDataFolder(env); }
 
 int Runner::Run(const RunOptions& options)
 {
@@ -75,6 +71,8 @@ int Runner::Run(const RunOptions& options)
     const std::string endScene = engine::SceneManager::GetActiveScene().name();
 
     engine::Application::Shutdown();
+    engine::KeyValueStore::Close(); // saves what the game set since its last save
+    engine::UrlLoader::Shutdown();
     engine::Application::testsRunning = false;
     engine::Log::CloseFile();
 
@@ -95,10 +93,12 @@ int Runner::Start(const RunOptions& options)
     if (options.logLevel) Log::SetConsoleLevel(*options.logLevel);
 
     const std::string dataDir = options.dataDir.empty() ? DefaultDataDir(environment_) : options.dataDir;
+    Paths::SetUserDataFolder(dataDir);
     std::error_code ec;
     fs::create_directories(dataDir, ec);
     if (ec) Log::Error("data folder \"", dataDir, "\" cannot be created (", ec.message(), "); saves and the log file are off");
     else Log::OpenFile((fs::path(dataDir) / "threshold.log").string());
+    KeyValueStore::Open(dataDir); // a folder it cannot use is one log line; values then stay in memory
 
     if (!options.contentDir.empty()) Content::SetRoot(options.contentDir);
 

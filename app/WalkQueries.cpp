@@ -10,6 +10,7 @@
 #include "engine/core/Transform.h"
 #include "engine/data/FieldAccess.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/storage/KeyValueStore.h"
 
 namespace app {
 
@@ -99,10 +100,17 @@ std::map<std::string, Entry, std::less<>> BuiltIns()
     t["time"] = {[](auto, auto) { return QueryResult::Of(WalkValue::Number(engine::Time::time)); }};
     t["log.contains"] = {[](auto, std::string_view text) { return QueryResult::Of(WalkValue::Bool(engine::Log::Contains(text))); }, true};
     t["object:"] = {[](std::string_view rest, auto) { return ObjectQuery(rest); }};
-    // The key-value store replaces these when it lands.
-    const QueryFn noStore = [](auto, auto) { return QueryResult::Fail("store not available in this build"); };
-    t["store.int:"] = {noStore};
-    t["store.float:"] = {noStore};
+    // Stored progress as the game saved it; a key of the other type reads as absent.
+    t["store.int:"] = {[](std::string_view key, auto) {
+        int value = 0;
+        if (engine::KeyValueStore::TryGetInt(key, value)) return QueryResult::Of(WalkValue::Number(value));
+        return QueryResult::Fail("no integer " + Quoted(key) + " in the store");
+    }};
+    t["store.float:"] = {[](std::string_view key, auto) {
+        float value = 0.0f;
+        if (engine::KeyValueStore::TryGetFloat(key, value)) return QueryResult::Of(WalkValue::Number(value));
+        return QueryResult::Fail("no float " + Quoted(key) + " in the store");
+    }};
     return t;
 }
 

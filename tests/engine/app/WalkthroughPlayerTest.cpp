@@ -108,7 +108,7 @@ TEST_F(WalkthroughPlayerTest, QueriesReadObjectsFieldsScenesAndTheLog)
         {"expect object:Root/Child/Leaf.WalkProbe.nope == 1", "no field \"nope\""},
         {"expect object:Root/Child/Leaf.WalkProbe.speed == 3", "  expected: 3\n  seen: 2.5\n"},
         {"expect object:Root/Child/Leaf.WalkProbe.label != \"hello\"", "  expected: != \"hello\"\n  seen: \"hello\"\n"},
-        {"expect store.int:coins == 3", "  seen: store not available in this build\n"},
+        {"expect store.int:coins == 3", "  seen: no integer \"coins\" in the store\n"},
     };
     for (const Failing& f : failing) {
         EXPECT_EQ(Play(f.line), WalkthroughPlayer::Status::Failed) << f.line;

@@ -1,0 +1,256 @@
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+
+#include "engine/core/Log.h"
+#include "engine/storage/KeyValueStore.h"
+#include "tests/engine/storage/StorageTestSupport.h"
+
+namespace {
+
+using engine::KeyValueStore;
+using engine::Log;
+using storagetest::TempDir;
+namespace fs = std::filesystem;
+
+class KeyValueStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(dir.path().empty());
+        Log::ClearRecord();
+    }
+    void TearDown() override { KeyValueStore::Close(); }
+
+    std::string StoreFile() const { return dir / KeyValueStore::kFileName; }
+
+    // Reads a key straight from the file with a connection of its own: what a new process sees.
+    bool OnDisk(const std::string& key)
+    {
+        sqlite3* db = nullptr;
+        bool found = false;
+        if (sqlite3_open_v2(StoreFile().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            sqlite3_stmt* q = nullptr;
+            if (sqlite3_prepare_v2(db, "SELECT 1 FROM entries WHERE key = ?1", -1, &q, nullptr) == SQLITE_OK) {
+                sqlite3_bind_text(q, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+                found = sqlite3_step(q) == SQLITE_ROW;
+            }
+            sqlite3_finalize(q);
+        }
+        sqlite3_close(db);
+        return found;
+    }
+
+    TempDir dir;
+};
+
+TEST_F(KeyValueStoreTest, ValuesRoundTripThroughTheFileAndAbsentKeysGiveDefaults)
+{
+    ASSERT_TRUE(KeyValueStore::Open(dir.path()));
+    EXPECT_TRUE(KeyValueStore::isPersistent());
+    EXPECT_EQ(KeyValueStore::GetInt("activeWorldIndex", 7), 7);
+    EXPECT_FALSE(KeyValueStore::HasKey("activeWorldIndex"));
+
+    KeyValueStore::SetInt("activeWorldIndex", 3);
+    KeyValueStore::SetInt("gameCompletions", -2147483647 - 1);
+    KeyValueStore::SetFloat("MASTER_VOLUME_LINEAR", 0.25f);
+    KeyValueStore::SetFloat("SCROLL_WHEEL_SENSITIVITY", 1e-7f);
+    KeyValueStore::SetInt("doomed", 1);
+    KeyValueStore::SetInt("retyped", 5);
+    KeyValueStore::SetFloat("retyped", 5.5f); // the last write decides the type
+    KeyValueStore::DeleteKey("doomed");
+    ASSERT_TRUE(KeyValueStore::Save());
+    KeyValueStore::Close();
+    EXPECT_FALSE(KeyValueStore::HasKey("activeWorldIndex")); // closed: nothing left in memory
+
+    ASSERT_TRUE(KeyValueStore::Open(dir.path()));
+    EXPECT_EQ(KeyValueStore::GetInt("activeWorldIndex"), 3);
+    EXPECT_EQ(KeyValueStore::GetInt("gameCompletions"), -2147483647 - 1);
+    EXPECT_FLOAT_EQ(KeyValueStore::GetFloat("MASTER_VOLUME_LINEAR", 1.0f), 0.25f);
+    EXPECT_EQ(KeyValueStore::GetFloat("SCROLL_WHEEL_SENSITIVITY"), 1e-7f); // floats come back exactly
+    EXPECT_FALSE(KeyValueStore::HasKey("doomed"));
+    EXPECT_FLOAT_EQ(KeyValueStore::GetFloat("retyped"), 5.5f);
+    // A key of the other type reads as absent, as the default.
+    EXPECT_EQ(KeyValueStore::GetInt("retyped", 9), 9);
+    EXPECT_FLOAT_EQ(KeyValueStore::GetFloat("activeWorldIndex", 0.5f), 0.5f);
+
+    KeyValueStore::DeleteAll();
+    KeyValueStore::SetInt("afterClear", 1);
+    ASSERT_TRUE(KeyValueStore::Save());
+    KeyValueStore::Close();
+    ASSERT_TRUE(KeyValueStore::Open(dir.path()));
+    EXPECT_FALSE(KeyValueStore::HasKey("activeWorldIndex"));
+    EXPECT_EQ(KeyValueStore::GetInt("afterClear"), 1);
+}
+
+TEST_F(KeyValueStoreTest, ChangesReachTheFileOnlyWhenSaved)
+{
+    ASSERT_TRUE(KeyValueStore::Open(dir.path()));
+    KeyValueStore::SetInt("activePuzzleIndex", 4);
+    EXPECT_EQ(KeyValueStore::GetInt("activePuzzleIndex"), 4); // readable at once from memory
+    EXPECT_FALSE(OnDisk("activePuzzleIndex"));
+    ASSERT_TRUE(KeyValueStore::Save());
+    EXPECT_TRUE(OnDisk("activePuzzleIndex"));
+
+    KeyValueStore::DeleteKey("activePuzzleIndex");
+    EXPECT_TRUE(OnDisk("activePuzzleIndex"));
+    ASSERT_TRUE(KeyValueStore::Save());
+    EXPECT_FALSE(OnDisk("activePuzzleIndex"));
+
+    // Closing saves what is pending.
+    KeyValueStore::SetInt("gameInProgress", 1);
+    KeyValueStore::Close();
+    EXPECT_TRUE(OnDisk("gameInProgress"));
+}
+
+TEST_F(KeyValueStoreTest, ARefusedSaveKeepsItsChangesForTheNextOne)
+{
+    ASSERT_TRUE(KeyValueStore::Open(dir.path()));
+    KeyValueStore::SetInt("activeWorldIndex", 1);
+
+    // Another copy of the game holds the write lock.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(StoreFile().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_FALSE(KeyValueStore::Save());
+    KeyValueStore::SetInt("activePuzzleIndex", 2);
+    EXPECT_FALSE(KeyValueStore::Save());
+    EXPECT_EQ(Log::CountContaining("could not be saved"), 1); // one line for the streak
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+
+    EXPECT_TRUE(KeyValueStore::Save());
+    EXPECT_TRUE(OnDisk("activeWorldIndex"));
+    EXPECT_TRUE(OnDisk("activePuzzleIndex"));
+}
+
+TEST_F(KeyValueStoreTest, ASavedValueSurvivesTheProcessBeingKilledRightAfter)
+{
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        // The child never returns into the test runner: it dies the way kill -9 kills.
+        if (!KeyValueStore::Open(dir.path())) _exit(3);
+        KeyValueStore::SetInt("activeWorldIndex", 2);
+        KeyValueStore::SetFloat("MASTER_VOLUME_LINEAR", 0.5f);
+        if (!KeyValueStore::Save()) _exit(4);
+        KeyValueStore::SetInt("notSaved", 1);
+        raise(SIGKILL);
+        _exit(5);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "child exited with " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), SIGKILL);
+
+    ASSERT_TRUE(KeyValueStore::Open(dir.path()));
+    EXPECT_EQ(KeyValueStore::GetInt("activeWorldIndex"), 2);
+    EXPECT_FLOAT_EQ(KeyValueStore::GetFloat("MASTER_VOLUME_LINEAR"), 0.5f);
+    EXPECT_FALSE(KeyValueStore::HasKey("notSaved"));
+    EXPECT_EQ(Log::CountContaining("moved aside"), 0);
+}
+
+TEST_F(KeyValueStoreTest, ABadFileIsMovedAsideAndTheGameStartsWithDefaults)
+{
+    struct Case {
+        const char* name;
+        const char* suffix;
+        std::function<void(const std::string&)> make;
+    };
+    auto sqlite = [](const std::string& path, const char* sql) {
+        sqlite3* db = nullptr;
+        sqlite3_open(path.c_str(), &db);
+        sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    };
+    const Case cases[] = {
+        {"not a database", ".corrupt-", [](const std::string& p) { storagetest::WriteFile(p, std::string(5000, 'z')); }},
+        {"newer schema", ".newer-",
+         [&](const std::string& p) { sqlite(p, "CREATE TABLE entries (key TEXT, kind INTEGER, value); PRAGMA user_version=7;"); }},
+        {"unknown layout", ".corrupt-",
+         [&](const std::string& p) { sqlite(p, "CREATE TABLE entries (name TEXT); INSERT INTO entries VALUES ('x');"); }},
+        {"damaged pages", ".corrupt-",
+         [&](const std::string& p) {
+             sqlite(p, "CREATE TABLE entries (key TEXT PRIMARY KEY, kind INTEGER, value); PRAGMA user_version=1;"
+                       "INSERT INTO entries VALUES ('activeWorldIndex', 0, 3);");
+             std::string bytes = storagetest::ReadFile(p);
+             ASSERT_GT(bytes.size(), 4096u);
+             std::fill(bytes.begin() + 100, bytes.begin() + 4096, '\x5a'); // the schema page
+             storagetest::WriteFile(p, bytes);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir folder;
+        const std::string file = folder / KeyValueStore::kFileName;
+        c.make(file);
+        const std::string original = storagetest::ReadFile(file);
+        Log::ClearRecord();
+
+        EXPECT_TRUE(KeyValueStore::Open(folder.path()));
+        EXPECT_EQ(Log::CountContaining("moved aside"), 1);
+        EXPECT_TRUE(Log::Contains(file));
+        EXPECT_EQ(KeyValueStore::GetInt("activeWorldIndex", 0), 0);
+
+        std::string moved;
+        for (const auto& entry : fs::directory_iterator(folder.path())) {
+            const std::string name = entry.path().filename().string();
+            if (name.starts_with(std::string(KeyValueStore::kFileName) + c.suffix) && !name.ends_with("-wal") &&
+                !name.ends_with("-shm"))
+                moved = entry.path().string();
+        }
+        ASSERT_FALSE(moved.empty()) << "no file moved aside with " << c.suffix;
+        EXPECT_EQ(storagetest::ReadFile(moved), original); // kept as it was, for whoever looks
+
+        // The fresh store works and keeps what is saved.
+        KeyValueStore::SetInt("activeWorldIndex", 1);
+        EXPECT_TRUE(KeyValueStore::Save());
+        KeyValueStore::Close();
+        EXPECT_TRUE(KeyValueStore::Open(folder.path()));
+        EXPECT_EQ(KeyValueStore::GetInt("activeWorldIndex"), 1);
+        KeyValueStore::Close();
+    }
+}
+
+TEST_F(KeyValueStoreTest, AnUnusableFolderKeepsValuesInMemoryWithOneLogLine)
+{
+    // A folder under a regular file cannot be made even by root, unlike a chmod'ed one.
+    storagetest::WriteFile(dir / "plainfile", "x");
+    const std::string folder = dir / "plainfile/threshold";
+
+    EXPECT_FALSE(KeyValueStore::Open(folder));
+    EXPECT_FALSE(KeyValueStore::isPersistent());
+    EXPECT_EQ(Log::CountContaining("values are kept in memory for this run"), 1);
+
+    KeyValueStore::SetInt("activeWorldIndex", 2);
+    KeyValueStore::SetFloat("MASTER_VOLUME_LINEAR", 0.75f);
+    EXPECT_FALSE(KeyValueStore::Save()); // nothing reached a disk, and it says so
+    EXPECT_EQ(KeyValueStore::GetInt("activeWorldIndex"), 2);
+    EXPECT_FLOAT_EQ(KeyValueStore::GetFloat("MASTER_VOLUME_LINEAR"), 0.75f);
+    EXPECT_EQ(Log::CountContaining("values are kept in memory for this run"), 1);
+}
+
+TEST_F(KeyValueStoreTest, SqlMetacharactersInKeysAreJustData)
+{
+    const std::string keys[] = {
+        "'; DROP TABLE entries; --", "a\"b", "%", "_", "a%", "key with spaces", "ключ", "x' OR '1'='1", "",
+        std::string("nul\0inside", 10),
+    };
+    ASSERT_TRUE(KeyValueStore::Open(dir.path()));
+    int n = 0;
+    for (const std::string& key : keys) KeyValueStore::SetInt(key, ++n);
+    ASSERT_TRUE(KeyValueStore::Save());
+    KeyValueStore::Close();
+
+    ASSERT_TRUE(KeyValueStore::Open(dir.path()));
+    n = 0;
+    for (const std::string& key : keys) EXPECT_EQ(KeyValueStore::GetInt(key, -1), ++n) << key;
+    EXPECT_FALSE(KeyValueStore::HasKey("nul"));
+    EXPECT_FALSE(KeyValueStore::HasKey("a"));
+}
+
+} // namespace
