@@ -452,7 +452,7 @@ std::shared_ptr<AudioClip> PickClip(GroupEntry& g)
             if (!g.clips[i]) {
                 g.failed[i] = 1;
                 Log::Error(g.data.file, ": ", "soundGroups[", g.data.entry, "] (\"", g.data.name, "\") field \"clips[", i,
-                           "\"]: cannot play \"", g.data.clips[i], "\": ", reason);
+                           "]\": cannot play \"", g.data.clips[i], "\": ", reason);
             }
         }
         if (g.clips[i]) {
