@@ -113,7 +113,7 @@ void Animator::Play(std::string_view stateName, int layer, float normalizedTime)
     const int s = controller_ ? controller_->FindState(layer, stateName) : -1;
     if (s < 0) return WarnOnce("no state \"" + std::string(stateName) + "\" in layer " + std::to_string(layer));
     Enter(layer, s);
-    layers_[static_cast<size_t>(layer)].time = std::max(0.0f, normalizedTime) * StateLength(layer, s);
+    layers_[static_cast<size_t>(layer)].time = std::max(0.0f, normalizedTime) * static_cast<double>(StateLength(layer, s));
 }
 
 std::string Animator::GetCurrentStateName(int layer) const
@@ -127,7 +127,7 @@ float Animator::GetCurrentStateNormalizedTime(int layer) const
 {
     if (layer < 0 || layer >= layerCount()) return 0.0f;
     const LayerState& l = layers_[static_cast<size_t>(layer)];
-    return l.time / StateLength(layer, l.state);
+    return static_cast<float>(l.time / StateLength(layer, l.state));
 }
 
 bool Animator::IsInTransition(int layer) const
@@ -163,24 +163,24 @@ float Animator::StateSpeed(int layer, int state) const
     return v;
 }
 
-void Animator::Advance(int layer, int state, float& time, bool& fresh, float dt)
+void Animator::Advance(int layer, int state, double& time, bool& fresh, float dt)
 {
-    const float before = time;
-    time = std::max(0.0f, time + dt * StateSpeed(layer, state));
+    const double before = time;
+    time = std::max(0.0, time + static_cast<double>(dt) * StateSpeed(layer, state));
     const AnimatorState& s = controller_->layers[static_cast<size_t>(layer)].states[static_cast<size_t>(state)];
     const bool inclusive = fresh;
     fresh = false;
     if (s.clip < 0 || time <= before) return;
     const AnimationClip& clip = controller_->clips[static_cast<size_t>(s.clip)];
     if (clip.events.empty()) return;
-    const float len = clip.length;
+    const double len = clip.length;
     auto fire = [&](const AnimationEvent& e) {
         if (!AnimationEvents::Send(*this, e)) WarnOnce("no component takes the animation event \"" + e.functionName + "\"");
     };
-    auto inWindow = [&](float t) { return (inclusive ? t >= before : t > before) && t <= time; };
-    if (!clip.loop || len <= 0.0f) {
+    auto inWindow = [&](double t) { return (inclusive ? t >= before : t > before) && t <= time; };
+    if (!clip.loop || len <= 0.0) {
         for (const AnimationEvent& e : clip.events)
-            if (e.time <= std::max(len, 0.0f) && inWindow(e.time)) fire(e);
+            if (e.time <= std::max(len, 0.0) && inWindow(e.time)) fire(e);
         return;
     }
     const int firstLoop = static_cast<int>(std::floor(before / len));
@@ -188,7 +188,7 @@ void Animator::Advance(int layer, int state, float& time, bool& fresh, float dt)
     for (int k = firstLoop; k <= lastLoop; ++k)
         for (const AnimationEvent& e : clip.events)
             if (e.time < len || (e.time == len && k == lastLoop))
-                if (inWindow(e.time + static_cast<float>(k) * len)) fire(e);
+                if (inWindow(e.time + k * len)) fire(e);
 }
 
 bool Animator::ConditionsHold(const AnimatorTransition& t) const
@@ -209,21 +209,21 @@ bool Animator::ConditionsHold(const AnimatorTransition& t) const
     return true;
 }
 
-bool Animator::ExitTimeReached(const AnimatorTransition& t, const LayerState& l, float previousTime) const
+bool Animator::ExitTimeReached(const AnimatorTransition& t, const LayerState& l, double previousTime) const
 {
     if (!t.hasExitTime) return true;
     const int layer = static_cast<int>(&l - layers_.data());
-    const float len = StateLength(layer, l.state);
-    const float norm = l.time / len;
+    const double len = StateLength(layer, l.state);
+    const double norm = l.time / len;
     const AnimatorState& s = controller_->layers[static_cast<size_t>(layer)].states[static_cast<size_t>(l.state)];
     const bool loops = s.clip >= 0 && controller_->clips[static_cast<size_t>(s.clip)].loop;
     if (!loops || t.exitTime >= 1.0f) return norm >= t.exitTime;
     // A looping state offers its exit once per round, from the exit time to the end of that round.
-    const float before = previousTime / len;
+    const double before = previousTime / len;
     return norm - std::floor(norm) >= t.exitTime || std::floor(norm - t.exitTime) > std::floor(before - t.exitTime);
 }
 
-void Animator::CheckTransitions(int layer, float previousTime)
+void Animator::CheckTransitions(int layer, double previousTime)
 {
     LayerState& l = layers_[static_cast<size_t>(layer)];
     const AnimatorLayer& data = controller_->layers[static_cast<size_t>(layer)];
@@ -241,7 +241,7 @@ void Animator::CheckTransitions(int layer, float previousTime)
                 Enter(layer, t.to);
             } else {
                 const int from = l.state;
-                const float time = l.time;
+                const double time = l.time;
                 Enter(layer, t.to); // raises the entry now, as the blend begins
                 l.state = from;
                 l.time = time;
@@ -256,14 +256,15 @@ void Animator::CheckTransitions(int layer, float previousTime)
         }
 }
 
-void Animator::Sample(int layer, int state, float time, std::vector<Value>& out, std::vector<char>& mask) const
+void Animator::Sample(int layer, int state, double time, std::vector<Value>& out, std::vector<char>& mask) const
 {
     std::fill(mask.begin(), mask.end(), 0);
     const int clipIndex = controller_->layers[static_cast<size_t>(layer)].states[static_cast<size_t>(state)].clip;
     if (clipIndex < 0) return;
     const AnimationClip& clip = controller_->clips[static_cast<size_t>(clipIndex)];
-    float t = time;
-    if (clip.length > 0.0f) t = clip.loop ? std::fmod(time, clip.length) : std::min(time, clip.length);
+    double wrapped = time;
+    if (clip.length > 0.0f) wrapped = clip.loop ? std::fmod(time, static_cast<double>(clip.length)) : std::min(time, static_cast<double>(clip.length));
+    const float t = static_cast<float>(wrapped);
     for (const AnimationTrack& track : clip.tracks) {
         const size_t b = static_cast<size_t>(track.binding);
         if (!bound_[b].ok) continue;
@@ -346,7 +347,7 @@ void Animator::Evaluate(float deltaSeconds)
 
     for (int li = 0; li < layerCount(); ++li) {
         LayerState& l = layers_[static_cast<size_t>(li)];
-        const float previous = l.time;
+        const double previous = l.time;
         Advance(li, l.state, l.time, l.fresh, dt);
         if (l.next >= 0) {
             Advance(li, l.next, l.nextTime, l.nextFresh, dt);

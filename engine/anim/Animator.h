@@ -65,10 +65,10 @@ public:
 private:
     struct LayerState {
         int state = -1;
-        float time = 0.0f;   // seconds into the state, unwrapped
+        double time = 0.0;   // seconds into the state, unwrapped (double: long loops stay frame-exact)
         bool fresh = true;   // events at time 0 fire on the first advance
         int next = -1;       // target of the running transition
-        float nextTime = 0.0f;
+        double nextTime = 0.0;
         bool nextFresh = true;
         float blendElapsed = 0.0f;
         float blendDuration = 0.0f;
@@ -88,11 +88,11 @@ private:
     void Enter(int layer, int state);
     float StateLength(int layer, int state) const;
     float StateSpeed(int layer, int state) const;
-    void Advance(int layer, int state, float& time, bool& fresh, float dt);
+    void Advance(int layer, int state, double& time, bool& fresh, float dt);
     bool ConditionsHold(const AnimatorTransition& t) const;
-    bool ExitTimeReached(const AnimatorTransition& t, const LayerState& l, float previousTime) const;
-    void CheckTransitions(int layer, float previousTime);
-    void Sample(int layer, int state, float time, std::vector<Value>& out, std::vector<char>& mask) const;
+    bool ExitTimeReached(const AnimatorTransition& t, const LayerState& l, double previousTime) const;
+    void CheckTransitions(int layer, double previousTime);
+    void Sample(int layer, int state, double time, std::vector<Value>& out, std::vector<char>& mask) const;
     Value Mix(int binding, const Value& a, const Value& b, float t) const;
     void WarnOnce(const std::string& text) const;
 
