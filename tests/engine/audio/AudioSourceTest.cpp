@@ -3,6 +3,7 @@
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Object.h"
+#include "engine/data/TypeRegistry.h"
 #include "tests/engine/audio/AudioFixture.h"
 
 namespace enginetest {
@@ -139,6 +140,37 @@ TEST_F(AudioSourceTest, PlayOnAwakeOneShotsAndTheRecord)
     s->Stop();
     EXPECT_FALSE(s->isPlaying());
     EXPECT_TRUE(AudioService::backend().isSilent());
+}
+
+// Scene data names a source's clip by content path; a bad path is an error at load time.
+TEST_F(AudioSourceTest, ClipFieldReadsAContentPath)
+{
+    WriteTone("sounds/door.wav", 0.3f);
+    const TypeInfo* type = TypeRegistry::FindByName("AudioSource");
+    ASSERT_TRUE(type);
+    const FieldInfo* field = type->FindField("clip");
+    ASSERT_TRUE(field);
+    AudioSource* s = MakeSource("sounds/door.wav");
+    s->clip.reset();
+
+    PrepareContext ctx;
+    ctx.file = "scenes/Room.json";
+    ctx.where = "object \"Door\" component AudioSource";
+    ctx.ResetField("clip");
+    Json canonical;
+    ASSERT_TRUE(field->codec->Prepare(Json("sounds/door.wav"), canonical, ctx));
+    ApplyContext apply;
+    field->codec->Apply(canonical, type->FieldAddress(*field, *s), apply);
+    ASSERT_TRUE(s->clip);
+    EXPECT_EQ(s->clip->name(), "door");
+    WriteContext write;
+    Json back;
+    field->codec->Write(type->FieldAddress(*field, *s), back, write);
+    EXPECT_EQ(back, "sounds/door.wav");
+
+    EXPECT_FALSE(field->codec->Prepare(Json("../../door.wav"), canonical, ctx));
+    EXPECT_FALSE(field->codec->Prepare(Json(3), canonical, ctx));
+    EXPECT_EQ(Log::CountContaining("scenes/Room.json: object \"Door\" component AudioSource field \"clip\": "), 2);
 }
 
 } // namespace
