@@ -23,7 +23,9 @@ constexpr int kMaxLoopsPerAdvance = 4;
 
 void Animator::Awake()
 {
-    if (!controller_ && !controller.empty()) SetController(AnimatorController::Load(controller));
+    if (controller_) return;
+    if (controller.inlineController) SetController(controller.inlineController);
+    else if (!controller.path.empty()) SetController(AnimatorController::Load(controller.path));
 }
 
 void Animator::Update() { Evaluate(Time::deltaTime); }

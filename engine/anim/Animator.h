@@ -22,7 +22,7 @@ class Transform;
 
 class Animator : public Component {
 public:
-    std::string controller; // content path of the controller JSON ("animations/Cell44.json")
+    AnimatorControllerRef controller; // from scene data: a content path or an inline controller
     float speed = 1.0f;
 
     // Replaces the controller (built in code or parsed from text); states restart at their defaults.

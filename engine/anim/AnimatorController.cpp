@@ -1,6 +1,8 @@
 #include "engine/anim/AnimatorController.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <mutex>
 #include <map>
 #include <set>
 
@@ -421,6 +423,110 @@ std::shared_ptr<AnimatorController> AnimatorController::Load(std::string_view co
     return c;
 }
 
-void AnimatorController::ClearCache() { ControllerCache().clear(); }
+namespace {
+std::mutex& SharedMutex()
+{
+    static std::mutex m;
+    return m;
+}
+std::map<std::string, std::shared_ptr<AnimatorController>, std::less<>>& SharedByText()
+{
+    static std::map<std::string, std::shared_ptr<AnimatorController>, std::less<>> cache;
+    return cache;
+}
+} // namespace
+
+std::shared_ptr<AnimatorController> AnimatorController::ParseShared(const std::string& text, const std::string& label)
+{
+    std::lock_guard lock(SharedMutex());
+    auto& cache = SharedByText();
+    if (auto it = cache.find(text); it != cache.end()) return it->second;
+    auto c = Parse(text, label);
+    cache.emplace(text, c);
+    return c;
+}
+
+void AnimatorController::ClearCache()
+{
+    ControllerCache().clear();
+    std::lock_guard lock(SharedMutex());
+    SharedByText().clear();
+}
+
+// ---- scene data ---------------------------------------------------------------------------
+
+namespace {
+
+class ControllerRefCodec final : public FieldCodec {
+public:
+    std::string typeName() const override { return "AnimatorController"; }
+    bool Prepare(const Json& in, Json& out, PrepareContext& ctx) const override
+    {
+        if (in.is_null()) {
+            out = nullptr;
+            return true;
+        }
+        if (in.is_string()) {
+            std::string file, reason;
+            const std::string path = in.get<std::string>();
+            if (!Content::Resolve(path, file, &reason)) return ctx.Error("controller \"" + path + "\": " + reason), false;
+            std::error_code ec;
+            if (!std::filesystem::is_regular_file(file, ec)) return ctx.Error("controller \"" + path + "\": file not found"), false;
+            out = in;
+            return true;
+        }
+        if (in.is_object()) {
+            const std::string text = in.dump();
+            const std::string label = ctx.file + ": " + ctx.where + " field \"" + ctx.fieldPath() + "\"";
+            if (!AnimatorController::ParseShared(text, label)) {
+                ctx.Error("the inline controller is unusable (see above)");
+                return false;
+            }
+            out = Json{{"inline", text}};
+            return true;
+        }
+        ctx.Error("expected a controller path such as \"animations/Door.json\" or an inline controller object, got " + DescribeJson(in));
+        return false;
+    }
+    void Apply(const Json& v, void* field, ApplyContext&) const override
+    {
+        auto& ref = *static_cast<AnimatorControllerRef*>(field);
+        ref = {};
+        if (v.is_string()) ref.path = v.get<std::string>();
+        else if (v.is_object()) ref.inlineController = AnimatorController::ParseShared(v["inline"].get<std::string>(), "inline controller");
+    }
+    void Write(const void* field, Json& out, WriteContext& ctx) const override
+    {
+        const auto& ref = *static_cast<const AnimatorControllerRef*>(field);
+        if (ref.inlineController) {
+            // Canonical copies must rebuild the same controller; readable output names it.
+            if (ctx.mode == WriteContext::Mode::Canonical) {
+                for (const auto& [text, c] : SharedByTextSnapshot())
+                    if (c == ref.inlineController) return void(out = Json{{"inline", text}});
+            }
+            out = ref.inlineController->label;
+        } else if (!ref.path.empty()) {
+            out = ref.path;
+        } else {
+            out = nullptr;
+        }
+    }
+
+private:
+    static std::vector<std::pair<std::string, std::shared_ptr<AnimatorController>>> SharedByTextSnapshot()
+    {
+        std::lock_guard lock(SharedMutex());
+        return {SharedByText().begin(), SharedByText().end()};
+    }
+};
+
+} // namespace
+
+template <>
+const FieldCodec* CodecFor<AnimatorControllerRef>()
+{
+    static const ControllerRefCodec codec;
+    return &codec;
+}
 
 } // namespace engine

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/anim/AnimationEvents.h"
+#include "engine/data/FieldCodec.h"
 #include "engine/math/AnimationCurve.h"
 
 namespace engine {
@@ -94,6 +95,10 @@ public:
     static std::shared_ptr<AnimatorController> Parse(const std::string& text, const std::string& label);
     // A content file, cached by path. Null (after an error) when unusable.
     static std::shared_ptr<AnimatorController> Load(std::string_view contentPath);
+    // Parse, shared by text: a template instantiated many times builds its inline controller
+    // (and reports its errors) once. Thread-safe, so scene preparation can check it off the
+    // main thread.
+    static std::shared_ptr<AnimatorController> ParseShared(const std::string& text, const std::string& label);
     static void ClearCache();
 
     int FindParameter(std::string_view name) const;
@@ -106,5 +111,15 @@ public:
     std::vector<AnimationClip> clips;
     std::vector<AnimationBinding> bindings;
 };
+
+// An Animator's "controller" in scene data: a content path ("animations/Cell44.json") or the
+// controller written inline as an object.
+struct AnimatorControllerRef {
+    std::string path;
+    std::shared_ptr<AnimatorController> inlineController;
+};
+
+template <>
+const FieldCodec* CodecFor<AnimatorControllerRef>();
 
 } // namespace engine

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <unordered_map>
 
@@ -124,6 +125,11 @@ public:
         std::string file, reason;
         if (!Content::Resolve(in.get<std::string>(), file, &reason)) {
             ctx.Error("clip \"" + in.get<std::string>() + "\": " + reason);
+            return false;
+        }
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(file, ec)) {
+            ctx.Error("clip \"" + in.get<std::string>() + "\": file not found");
             return false;
         }
         out = in;

@@ -382,10 +382,10 @@ int SourceBus(const AudioSource& s)
 void PullFromOwner(Voice& v, const AudioSource& s)
 {
     v.position = s.transform().position();
-    v.pitch = s.pitch;
+    v.pitch = std::max(0.0f, s.pitch); // also turns NaN into a standstill
     if (v.kind == VoiceKind::Source) v.loop = s.loop;
     v.mute = s.mute;
-    v.spatialBlend = std::clamp(s.spatialBlend, 0.0f, 1.0f);
+    v.spatialBlend = std::isfinite(s.spatialBlend) ? std::clamp(s.spatialBlend, 0.0f, 1.0f) : 0.0f;
     v.minDistance = s.minDistance;
     v.maxDistance = s.maxDistance;
     v.bus = SourceBus(s);

@@ -75,16 +75,23 @@ bool OpenALAudioBackend::Init(ALCdevice* device, const int* attributes, std::str
     return true;
 }
 
+// OpenAL has one current context per process; while a backend is being replaced two exist.
+void OpenALAudioBackend::MakeCurrent() const
+{
+    if (context_ && alcGetCurrentContext() != context_) alcMakeContextCurrent(context_);
+}
+
 OpenALAudioBackend::~OpenALAudioBackend()
 {
     if (context_) {
+        ALCcontext* previous = alcGetCurrentContext();
         alcMakeContextCurrent(context_);
         if (!sources_.empty()) {
             for (ALuint s : sources_) alSourceStop(s);
             alDeleteSources(static_cast<ALsizei>(sources_.size()), sources_.data());
         }
         for (auto& [clip, entry] : buffers_) alDeleteBuffers(1, &entry.buffer);
-        alcMakeContextCurrent(nullptr);
+        alcMakeContextCurrent(previous == context_ ? nullptr : previous);
         alcDestroyContext(context_);
     }
     if (device_) alcCloseDevice(device_);
@@ -131,6 +138,7 @@ unsigned OpenALAudioBackend::BufferFor(const std::shared_ptr<AudioClip>& clip)
 void OpenALAudioBackend::VoiceStarted(int index, const Voice& voice)
 {
     if (index < 0 || index >= static_cast<int>(sources_.size()) || !voice.clip) return;
+    MakeCurrent();
     const ALuint s = sources_[static_cast<size_t>(index)];
     alSourceStop(s);
     alSourcei(s, AL_BUFFER, static_cast<ALint>(BufferFor(voice.clip)));
@@ -147,6 +155,7 @@ void OpenALAudioBackend::VoiceStarted(int index, const Voice& voice)
 void OpenALAudioBackend::VoiceUpdated(int index, const Voice& voice, const ListenerState& listener)
 {
     if (index < 0 || index >= static_cast<int>(sources_.size())) return;
+    MakeCurrent();
     const ALuint s = sources_[static_cast<size_t>(index)];
     SlotState& slot = slots_[static_cast<size_t>(index)];
     if (slot.generation != voice.generation) return VoiceStarted(index, voice);
@@ -170,6 +179,7 @@ void OpenALAudioBackend::VoiceUpdated(int index, const Voice& voice, const Liste
 void OpenALAudioBackend::VoiceStopped(int index)
 {
     if (index < 0 || index >= static_cast<int>(sources_.size())) return;
+    MakeCurrent();
     alSourceStop(sources_[static_cast<size_t>(index)]);
     alSourcei(sources_[static_cast<size_t>(index)], AL_BUFFER, 0);
     slots_[static_cast<size_t>(index)] = {};

@@ -37,6 +37,7 @@ private:
     bool Init(ALCdevice_struct* device, const int* attributes, std::string* reason);
     unsigned BufferFor(const std::shared_ptr<AudioClip>& clip);
     void ForgetExpiredBuffers();
+    void MakeCurrent() const;
 
     ALCdevice_struct* device_ = nullptr;
     ALCcontext_struct* context_ = nullptr;

@@ -6,6 +6,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
+#include "engine/data/TypeRegistry.h"
 #include "engine/math/Quaternion.h"
 #include "tests/engine/EngineFixture.h"
 
@@ -290,12 +291,55 @@ TEST_F(AnimatorTest, BadControllersAreNamedErrors)
     Log::ClearRecord();
     for (int i = 0; i < 2; ++i) {
         auto* a = Make("a" + std::to_string(i))->AddComponent<Animator>();
-        a->controller = "animations/none.json";
+        a->controller.path = "animations/none.json";
         a->Awake();
         EXPECT_EQ(a->runtimeController(), nullptr);
         Step();
     }
     EXPECT_EQ(Log::CountContaining("animations/none.json: file not found"), 1);
+    AnimatorController::ClearCache();
+}
+
+// Scene data gives a controller by path or inline; an inline one is built once however many
+// objects carry it, and its errors name the scene file and object.
+TEST_F(AnimatorTest, ControllerFieldTakesAPathOrAnInlineObject)
+{
+    const TypeInfo* type = TypeRegistry::FindByName("Animator");
+    ASSERT_TRUE(type);
+    const FieldInfo* field = type->FindField("controller");
+    ASSERT_TRUE(field);
+    PrepareContext ctx;
+    ctx.file = "scenes/Room.json";
+    ctx.where = "object \"Robot\" component Animator";
+    ctx.ResetField("controller");
+    ApplyContext apply;
+
+    const Json inlineController = Json::parse(R"({"layers": [{"states": [{"name": "Spin"}]}]})");
+    Json canonical;
+    ASSERT_TRUE(field->codec->Prepare(inlineController, canonical, ctx));
+    Animator* a = nullptr;
+    for (int i = 0; i < 2; ++i) {
+        SceneObject* o = Make("robot" + std::to_string(i), nullptr, false);
+        a = o->AddComponent<Animator>();
+        field->codec->Apply(canonical, type->FieldAddress(*field, *a), apply);
+        o->SetActive(true);
+        ASSERT_TRUE(a->runtimeController());
+        EXPECT_EQ(a->GetCurrentStateName(), "Spin");
+    }
+    EXPECT_EQ(AnimatorController::ParseShared(inlineController.dump(), "x").get(), a->runtimeController());
+
+    Log::ClearRecord();
+    // Bad entries are reported and left out; what remains still plays.
+    EXPECT_TRUE(field->codec->Prepare(Json::parse(R"({"layers": [{"states": [{"name": "A", "speed": "fast"}]}], "parameters": 3})"), canonical, ctx));
+    EXPECT_EQ(Log::CountContaining("scenes/Room.json: object \"Robot\" component Animator field \"controller\": controller field "
+                                   "\"parameters\": expected a list"),
+              1);
+    EXPECT_EQ(Log::CountContaining("states[0] field \"speed\": expected a number, got the string \"fast\""), 1);
+    EXPECT_FALSE(field->codec->Prepare(Json::parse(R"({"layers": []})"), canonical, ctx));
+    EXPECT_EQ(Log::CountContaining("field \"controller\": the inline controller is unusable"), 1);
+    EXPECT_FALSE(field->codec->Prepare(Json("animations/missing.json"), canonical, ctx));
+    EXPECT_EQ(Log::CountContaining("field \"controller\": controller \"animations/missing.json\": file not found"), 1);
+    EXPECT_FALSE(field->codec->Prepare(Json(7), canonical, ctx));
     AnimatorController::ClearCache();
 }
 

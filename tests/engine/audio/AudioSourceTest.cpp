@@ -170,7 +170,9 @@ TEST_F(AudioSourceTest, ClipFieldReadsAContentPath)
 
     EXPECT_FALSE(field->codec->Prepare(Json("../../door.wav"), canonical, ctx));
     EXPECT_FALSE(field->codec->Prepare(Json(3), canonical, ctx));
-    EXPECT_EQ(Log::CountContaining("scenes/Room.json: object \"Door\" component AudioSource field \"clip\": "), 2);
+    EXPECT_FALSE(field->codec->Prepare(Json("sounds/not_built.wav"), canonical, ctx));
+    EXPECT_EQ(Log::CountContaining("scenes/Room.json: object \"Door\" component AudioSource field \"clip\": "), 3);
+    EXPECT_EQ(Log::CountContaining("clip \"sounds/not_built.wav\": file not found"), 1);
 }
 
 } // namespace

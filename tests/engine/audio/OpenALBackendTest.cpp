@@ -26,7 +26,11 @@ protected:
 TEST_F(OpenALBackendTest, LoopbackHearsWhatTheEnginePlays)
 {
     std::string reason;
+    // Replacing one device by another leaves the new one the current context.
+    auto first = OpenALAudioBackend::OpenLoopback(8000, &reason);
+    ASSERT_TRUE(first) << "OpenAL Soft loopback must be available (libopenal1): " << reason;
     auto device = OpenALAudioBackend::OpenLoopback(8000, &reason);
+    AudioService::UseBackend(std::move(first));
     ASSERT_TRUE(device) << "OpenAL Soft loopback must be available (libopenal1): " << reason;
     OpenALAudioBackend* al = device.get();
     AudioService::UseBackend(std::move(device));
