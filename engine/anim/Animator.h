@@ -2,6 +2,8 @@
 // Plays an AnimatorController on a scene object: parameters drive transitions between states,
 // layers blend their poses (overriding by weight), and the pose is written to child transforms
 // and bound properties. Animation events call named methods on the object's components.
+// It runs as a component in the Update phase: parameters set by components updated before it
+// take effect this frame, the rest the next; LateUpdate always sees this frame's pose.
 
 #include <array>
 #include <memory>

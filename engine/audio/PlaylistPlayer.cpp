@@ -27,9 +27,12 @@ bool PlaylistPlayer::ChangePlaylist(std::string_view playlistName, bool playFirs
         Log::Warning("audio: unknown playlist \"", playlistName, "\" on \"", name(), "\"");
         return false;
     }
-    StopPlaylist();
+    // A crossfading playlist fades in over whatever played before it.
+    const bool crossfade = p->crossfadeSeconds > 0.0f && playFirstClip && !p->clips.empty() && audio::FindVoice(voice_);
+    if (!crossfade) StopPlaylist();
     playlistName_ = p->name;
-    if (playFirstClip && !p->clips.empty()) PlayIndex(0);
+    clipIndex_ = -1;
+    if (playFirstClip && !p->clips.empty() && !PlayIndex(0) && crossfade) StopPlaylist();
     return true;
 }
 

@@ -193,12 +193,14 @@ TEST_F(AudioServiceTest, PlaylistPlayerTriggersAdvancesAndCrossfades)
     });
     EXPECT_TRUE(seen);
 
-    // A crossfading playlist keeps the old clip fading out beside the new one.
+    // A crossfading playlist fades in over what played before, and between its own clips:
+    // Desert's "a" and Calm's "a" fade out while Calm's "b" fades in.
     ASSERT_TRUE(player->ChangePlaylist("Calm"));
+    EXPECT_EQ(Voices().size(), 2u);
     ASSERT_TRUE(player->TriggerPlaylistClip("b"));
-    EXPECT_EQ(Voices().size(), 2u);
+    EXPECT_EQ(Voices().size(), 3u);
     Step(15);
-    EXPECT_EQ(Voices().size(), 2u);
+    EXPECT_EQ(Voices().size(), 3u);
     Step(16);
     ASSERT_EQ(Voices().size(), 1u);
     EXPECT_EQ(Voices()[0]->clipId, "b");

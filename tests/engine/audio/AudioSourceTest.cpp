@@ -51,6 +51,31 @@ TEST_F(AudioSourceTest, PlayheadEndsAtTheClipsRealLength)
     }
 }
 
+// Started from game code mid-frame, a clip still gets exactly its length in frames.
+class PlaysOnFirstUpdate : public Component {
+public:
+    void Update() override
+    {
+        if (!done) GetComponent<AudioSource>()->Play();
+        done = true;
+    }
+    bool done = false;
+};
+
+TEST_F(AudioSourceTest, PlayFromUpdateCountsFromTheNextFrame)
+{
+    WriteTone("sounds/line.wav", 0.5f);
+    AudioSource* s = MakeSource("sounds/line.wav");
+    s->sceneObject()->AddComponent<PlaysOnFirstUpdate>();
+    Step();
+    EXPECT_TRUE(s->isPlaying());
+    EXPECT_EQ(s->time(), 0.0f);
+    Step(29);
+    EXPECT_TRUE(s->isPlaying());
+    Step();
+    EXPECT_FALSE(s->isPlaying());
+}
+
 TEST_F(AudioSourceTest, LoopPauseAndSeek)
 {
     WriteTone("sounds/hum.wav", 0.25f);
