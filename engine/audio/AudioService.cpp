@@ -268,6 +268,15 @@ void LoadGroups(const std::string& file, const Json& root)
         g.bus = ResolveBus(r, d.bus);
         g.clips.resize(d.clips.size());
         g.failed.assign(d.clips.size(), 0);
+        // Decoding waits for the first play, but a missing file is worth knowing at start-up.
+        for (size_t c = 0; c < d.clips.size(); ++c) {
+            std::string path;
+            std::error_code ec;
+            if (Content::Resolve(d.clips[c], path) && !std::filesystem::is_regular_file(path, ec)) {
+                r.Error("clips[" + std::to_string(c) + "]", "\"" + d.clips[c] + "\": file not found");
+                g.failed[c] = 1;
+            }
+        }
         S().groups.push_back(std::move(g));
     }
 }

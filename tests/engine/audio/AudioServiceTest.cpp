@@ -154,11 +154,24 @@ TEST_F(AudioServiceTest, UnknownNamesAndMissingClipsAreWarningsNotCrashes)
     EXPECT_FALSE(AudioService::IsSoundGroupPlaying("no_such_group"));
     EXPECT_EQ(Log::CountContaining("unknown sound group \"no_such_group\""), 1) << "warned once, not per call";
 
-    EXPECT_FALSE(AudioService::PlaySound("ghost"));
-    EXPECT_FALSE(AudioService::PlaySound("ghost"));
-    EXPECT_EQ(Log::CountContaining("audio/sounds.json: soundGroups[3] (\"ghost\") field \"clips[0]\": cannot play "
-                                   "\"sounds/never_built.wav\""),
+    // A clip file that was never built is reported once, when the data loads; the group stays
+    // silent.
+    EXPECT_EQ(Log::CountContaining("audio/sounds.json: soundGroups[3] (\"ghost\") field \"clips[0]\": "
+                                   "\"sounds/never_built.wav\": file not found"),
               1);
+    EXPECT_FALSE(AudioService::PlaySound("ghost"));
+    EXPECT_FALSE(AudioService::PlaySound("ghost"));
+    EXPECT_EQ(Log::CountContaining("never_built.wav"), 1);
+
+    // A file that exists but does not decode is reported at its first play, once.
+    WriteText("sounds/knock1.wav", "not a wave file");
+    AudioService::Shutdown();
+    Log::ClearRecord();
+    EXPECT_TRUE(AudioService::PlaySound("knock")) << "the other variation still plays";
+    EXPECT_TRUE(AudioService::PlaySound("knock"));
+    EXPECT_EQ(Log::CountContaining("soundGroups[0] (\"knock\") field \"clips[0]\": cannot play \"sounds/knock1.wav\""), 1);
+    EXPECT_EQ(AudioService::backend().played().size(), 2u);
+    EXPECT_EQ(AudioService::backend().played()[1].clip, "knock2");
 }
 
 TEST_F(AudioServiceTest, PlaylistPlayerTriggersAdvancesAndCrossfades)
