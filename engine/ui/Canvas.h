@@ -32,8 +32,8 @@ public:
     bool isRootCanvas() const;
     // The top canvas of this hierarchy (itself when it is a root).
     Canvas* rootCanvas() const;
-    // The canvas that draws this one's contents: itself for roots and override canvases,
-    // else the nearest such ancestor.
+    // True when this canvas draws (and takes pointers) as a layer of its own; a nested canvas
+    // without overrideSorting is drawn as part of its parent's layer.
     bool isLayer() const { return isRootCanvas() || overrideSorting; }
 
     // Enabled canvases in active objects, in the order they were enabled.

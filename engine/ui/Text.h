@@ -45,6 +45,8 @@ public:
     VerticalWrapMode verticalOverflow = VerticalWrapMode::Truncate;
     int maxVisibleCharacters = 99999; // negative shows everything
 
+    // Labels let pointers through unless asked: a caption over the world must not swallow the
+    // game's touches, and a button's label passes the press on to the button anyway.
     Text() { raycastTarget = false; }
 
     // Lays the text out in a screen rectangle at a canvas scale.

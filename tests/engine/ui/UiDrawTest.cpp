@@ -21,6 +21,8 @@ namespace {
 
 class UiDrawTest : public enginetest::EngineTest {
 protected:
+    // One offscreen window for the whole run: closing it unloads the GL driver, whose
+    // start-up allocations then read as leaks to the sanitizer.
     void SetUp() override
     {
         EngineTest::SetUp();
@@ -30,11 +32,11 @@ protected:
         options.width = 1280;
         options.height = 720;
         ASSERT_TRUE(Window::Open(options, &error)) << "offscreen GL window: " << error;
+        Window::RefreshSize();
     }
     void TearDown() override
     {
         EngineTest::TearDown(); // frees the UI's GL objects while the context is current
-        Window::Close();
         Screen::width = 1280;
         Screen::height = 720;
     }
