@@ -133,9 +133,13 @@ void EventSystem::PointerUp(int id, Vector2 position)
 
 void EventSystem::Process()
 {
+    bool touchBegan = false;
     for (const Touch& t : Input::touches()) {
         switch (t.phase) {
-        case TouchPhase::Began: PointerDown(t.fingerId, t.position); break;
+        case TouchPhase::Began:
+            touchBegan = true;
+            PointerDown(t.fingerId, t.position);
+            break;
         case TouchPhase::Moved:
         case TouchPhase::Stationary: PointerMove(t.fingerId, t.position); break;
         case TouchPhase::Ended:
@@ -145,7 +149,8 @@ void EventSystem::Process()
 
     const Vector3 m = Input::mousePosition();
     const Vector2 mouse{m.x, m.y};
-    if (Input::GetMouseButtonDown(0)) PointerDown(kMousePointer, mouse);
+    // Touch screens often echo a touch as a mouse press in the same frame; one press is one click.
+    if (Input::GetMouseButtonDown(0) && !touchBegan) PointerDown(kMousePointer, mouse);
     else if (Input::GetMouseButton(0)) PointerMove(kMousePointer, mouse);
     if (Input::GetMouseButtonUp(0)) PointerUp(kMousePointer, mouse);
     if (!Input::GetMouseButton(0)) {

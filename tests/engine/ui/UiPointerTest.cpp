@@ -120,6 +120,17 @@ TEST_F(UiPointerTest, ButtonsClickWithTouchesAndTheMouseOnlyWhenInteractable)
     MouseClick({300, 300}); // beside it
     EXPECT_EQ(clicks, 2);
 
+    // A touch echoed as a mouse press in the same frame is still one click.
+    Input::QueueTouch(2, TouchPhase::Began, {150, 120});
+    Input::QueueMouseMove({150, 120});
+    Input::QueueMouseButton(0, true);
+    Step();
+    Input::QueueTouch(2, TouchPhase::Ended, {150, 120});
+    Input::QueueMouseButton(0, false);
+    Step();
+    EXPECT_EQ(clicks, 3);
+    clicks = 2;
+
     // Pressed on the button, released elsewhere: no click.
     Input::QueueTouch(1, TouchPhase::Began, {150, 120});
     Step();

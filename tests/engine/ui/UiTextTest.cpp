@@ -5,6 +5,7 @@
 #include "engine/render/Texture2D.h"
 #include "engine/ui/FontAtlas.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RawImage.h"
 #include "engine/ui/Text.h"
 #include "tests/engine/EngineFixture.h"
 #include "tests/engine/ui/UiTestUtil.h"
@@ -168,6 +169,30 @@ TEST_F(UiTextTest, FilledImagesCoverTheirShareOfTheRectangle)
     UiMesh right;
     Image::AddFilled(right, r, uv, Color32(255, 255, 255, 255), M::Horizontal, 1, true, 0.25f);
     for (const UiVertex& v : right.vertices) EXPECT_GE(v.position.x, 75.0f - 1e-3f);
+}
+
+TEST_F(UiTextTest, SpritesAndRawImagesSampleTheirPartOfTheTexture)
+{
+    SceneObject* canvas = uitest::MakeCanvas();
+    auto* image = uitest::MakeRect("Sprite", canvas, 0, 0, 10, 10)->AddComponent<Image>();
+    image->SetSprite(std::make_shared<Texture2D>(64, 32), Rect(16, 8, 32, 16));
+    auto* raw = uitest::MakeRect("Raw", canvas, 0, 0, 10, 10)->AddComponent<RawImage>();
+    raw->uvRect = {0.5f, 0.25f, 0.5f, 0.5f};
+    const UiDrawContext at{Rect(0, 0, 10, 10), 1.0f, 1.0f};
+    for (Graphic* g : std::initializer_list<Graphic*>{image, raw}) {
+        UiMesh mesh;
+        g->PopulateMesh(mesh, at);
+        ASSERT_EQ(mesh.vertices.size(), 6u);
+        float lo = 1, hi = 0, bottom = 1, top = 0;
+        for (const UiVertex& v : mesh.vertices) {
+            lo = std::min(lo, v.uv.x), hi = std::max(hi, v.uv.x);
+            bottom = std::min(bottom, v.uv.y), top = std::max(top, v.uv.y);
+        }
+        EXPECT_FLOAT_EQ(lo, g == image ? 0.25f : 0.5f) << g->name();
+        EXPECT_FLOAT_EQ(hi, g == image ? 0.75f : 1.0f) << g->name();
+        EXPECT_FLOAT_EQ(bottom, 0.25f) << g->name();
+        EXPECT_FLOAT_EQ(top, 0.75f) << g->name();
+    }
 }
 
 } // namespace
