@@ -6,7 +6,9 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
+#include "engine/core/Transform.h"
 #include "engine/data/TypeRegistry.h"
 #include "engine/render/Texture2D.h"
 
@@ -89,7 +91,13 @@ void UiDemoPanel::Start()
         v->Play();
     }
     if (Text* t = counterLabel.get()) t->text = "Clicks: " + std::to_string(clicks);
-    if (Image* i = radialFill.get(); i && i->texture.empty()) i->SetSprite(Disc());
+    if (Image* i = radialFill.get(); i && i->texture.empty()) {
+        const std::shared_ptr<Texture2D> disc = Disc();
+        i->SetSprite(disc);
+        // The dial's backing, when it is an image, shows the whole ring dimmed.
+        if (Transform* parent = i->transform().parent())
+            if (auto* back = parent->sceneObject()->GetComponent<Image>(); back && back->texture.empty()) back->SetSprite(disc);
+    }
 }
 
 void UiDemoPanel::Update()
