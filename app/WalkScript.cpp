@@ -264,6 +264,13 @@ bool ParseStep(const std::vector<Token>& tokens, WalkStep& s, std::string& error
             }
             return true;
         });
+    if (name == "click")
+        return run(K::Click, "click <object path>", [&](LineReader& r) {
+            Token path;
+            if (!r.Take("object path", path)) return false;
+            s.objectPath = path.text;
+            return true;
+        });
     if (name == "log") {
         s.kind = K::Log;
         for (size_t i = 1; i < tokens.size(); ++i) s.message += (i > 1 ? " " : "") + tokens[i].text;

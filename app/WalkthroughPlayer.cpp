@@ -9,6 +9,7 @@
 #include "engine/core/Time.h"
 #include "engine/platform/Screen.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/ui/EventSystem.h"
 
 namespace app {
 
@@ -203,6 +204,15 @@ WalkthroughPlayer::StepResult WalkthroughPlayer::Run(const WalkStep& s)
     case K::Log:
         out_ << "log: " << s.message << "\n";
         return StepResult::Done;
+
+    case K::Click: {
+        // Checked now, clicked by the UI's event system in the next frame, as a press would be.
+        if (k > 0) return StepResult::Done;
+        std::string why;
+        if (!engine::EventSystem::QueueClick(s.objectPath, why))
+            return Fail(s, "a clickable UI element at \"" + s.objectPath + "\"", why);
+        return StepResult::NeedsFrame;
+    }
     }
     return StepResult::Done;
 }

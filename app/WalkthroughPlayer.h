@@ -17,6 +17,10 @@
 //   drag <x1> <y1> <x2> <y2> <seconds>  down, a straight move every frame, then up
 //   hold <x> <y> <seconds>              down, still for <seconds>, then up
 //   mouse <x> <y>
+//   click <object path>                 clicks the Button, Toggle, Dropdown (or Slider, at its
+//                                       centre) on that object as a pointer would, in the next
+//                                       frame; fails when it is missing, inactive, not
+//                                       interactable or covered by another UI element
 //   load-scene <name|index> [additive]
 //   log <text>                          prints "log: <text>"
 //   screenshot, pinch, multitap, and positions "@Object/Path" are not available in this build.

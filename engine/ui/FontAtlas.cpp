@@ -1,0 +1,208 @@
+#include "engine/ui/FontAtlas.h"
+
+#include <stb_truetype.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <map>
+
+#include "engine/core/Log.h"
+#include "engine/render/Texture2D.h"
+
+namespace engine {
+
+struct FontAtlas::FontFile {
+    std::vector<unsigned char> data;
+    stbtt_fontinfo info{};
+};
+
+namespace {
+
+constexpr int kAtlasWidth = 512;
+constexpr int kMaxAtlasHeight = 4096;
+constexpr uint32_t kReplacement = 0xFFFD;
+
+struct State {
+    std::map<FontStyle, std::string> overrides;
+    std::map<FontStyle, std::shared_ptr<FontAtlas::FontFile>> files;
+    std::map<FontStyle, bool> failed; // logged once; text in that style draws nothing
+    std::map<std::pair<FontStyle, int>, std::unique_ptr<FontAtlas>> atlases;
+};
+
+State& S()
+{
+    static State s;
+    return s;
+}
+
+std::shared_ptr<FontAtlas::FontFile> OpenFont(FontStyle style)
+{
+    State& s = S();
+    if (auto it = s.files.find(style); it != s.files.end()) return it->second;
+    if (s.failed[style]) return nullptr;
+    const std::string path = FontAtlas::FontPath(style);
+    auto file = std::make_shared<FontAtlas::FontFile>();
+    std::ifstream in(path, std::ios::binary);
+    if (in) file->data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const int offset = file->data.empty() ? -1 : stbtt_GetFontOffsetForIndex(file->data.data(), 0);
+    if (offset < 0 || !stbtt_InitFont(&file->info, file->data.data(), offset)) {
+        Log::Error("font \"", path, "\": ", file->data.empty() ? "missing or unreadable" : "not a TrueType font",
+                   "; text in this style draws nothing");
+        s.failed[style] = true;
+        return nullptr;
+    }
+    s.files[style] = file;
+    return file;
+}
+
+int NextPowerOfTwo(int v)
+{
+    int p = 64;
+    while (p < v) p *= 2;
+    return p;
+}
+
+} // namespace
+
+std::string FontAtlas::FontPath(FontStyle style)
+{
+    if (auto it = S().overrides.find(style); it != S().overrides.end()) return it->second;
+    return style == FontStyle::Bold ? "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
+                                    : "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+}
+
+void FontAtlas::OverrideFontPath(FontStyle style, std::string path)
+{
+    Clear();
+    if (path.empty()) S().overrides.erase(style);
+    else S().overrides[style] = std::move(path);
+}
+
+FontAtlas* FontAtlas::Get(FontStyle style, int pixelSize)
+{
+    pixelSize = std::clamp(pixelSize, 4, 256);
+    State& s = S();
+    const auto key = std::make_pair(style, pixelSize);
+    if (auto it = s.atlases.find(key); it != s.atlases.end()) return it->second.get();
+    auto file = OpenFont(style);
+    if (!file) return nullptr;
+    auto atlas = std::make_unique<FontAtlas>(file, pixelSize);
+    FontAtlas* raw = atlas.get();
+    s.atlases.emplace(key, std::move(atlas));
+    return raw;
+}
+
+void FontAtlas::Clear()
+{
+    State& s = S();
+    s.atlases.clear();
+    s.files.clear();
+    s.failed.clear();
+}
+
+FontAtlas::FontAtlas(std::shared_ptr<FontFile> file, int pixelSize) : file_(std::move(file)), pixelSize_(pixelSize)
+{
+    scale_ = stbtt_ScaleForMappingEmToPixels(&file_->info, static_cast<float>(pixelSize));
+    int asc = 0, desc = 0, gap = 0;
+    stbtt_GetFontVMetrics(&file_->info, &asc, &desc, &gap);
+    ascent_ = std::ceil(asc * scale_);
+    descent_ = std::floor(desc * scale_);
+    lineGap_ = std::round(gap * scale_);
+
+    // Sized for Latin-1 at this size, so ordinary text never makes the atlas grow.
+    const int cell = pixelSize + 2;
+    const int height = std::min(kMaxAtlasHeight, NextPowerOfTwo(200 * cell * cell / kAtlasWidth));
+    texture_ = std::make_unique<Texture2D>(kAtlasWidth, height);
+    texture_->name = "font atlas " + std::to_string(pixelSize) + " px";
+    texture_->wrapMode = TextureWrapMode::Clamp;
+    bakeCount_ = 1;
+    for (uint32_t cp = 32; cp < 127; ++cp) Bake(cp);
+    for (uint32_t cp = 160; cp < 256; ++cp) Bake(cp);
+    Bake(kReplacement);
+    pendingApply_ = true;
+}
+
+FontAtlas::~FontAtlas() = default;
+
+Texture2D* FontAtlas::texture()
+{
+    if (pendingApply_) {
+        texture_->Apply();
+        pendingApply_ = false;
+    }
+    return texture_.get();
+}
+
+bool FontAtlas::Grow()
+{
+    const int height = texture_->height() * 2;
+    if (height > kMaxAtlasHeight) return false;
+    texture_->Reinitialize(kAtlasWidth, height);
+    glyphs_.clear();
+    penX_ = penY_ = 1;
+    rowHeight_ = 0;
+    ++bakeCount_;
+    const std::vector<uint32_t> again = std::move(baked_);
+    baked_.clear();
+    for (uint32_t cp : again) Bake(cp);
+    return true;
+}
+
+bool FontAtlas::Bake(uint32_t codepoint)
+{
+    const stbtt_fontinfo* info = &file_->info;
+    const int index = stbtt_FindGlyphIndex(info, static_cast<int>(codepoint));
+    if (index == 0 && codepoint != ' ') return false;
+    Glyph g;
+    int advance = 0, lsb = 0;
+    stbtt_GetGlyphHMetrics(info, index, &advance, &lsb);
+    g.advance = advance * scale_;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    stbtt_GetGlyphBitmapBox(info, index, scale_, scale_, &x0, &y0, &x1, &y1);
+    const int w = x1 - x0, h = y1 - y0;
+    if (w > 0 && h > 0) {
+        if (penX_ + w + 1 > kAtlasWidth) {
+            penX_ = 1;
+            penY_ += rowHeight_ + 1;
+            rowHeight_ = 0;
+        }
+        if (penY_ + h + 1 > texture_->height()) {
+            if (!Grow()) return false;
+            return Bake(codepoint); // after the rebuild this one goes on the fresh rows
+        }
+        std::vector<unsigned char> bitmap(static_cast<size_t>(w) * h);
+        stbtt_MakeGlyphBitmap(info, bitmap.data(), w, h, w, scale_, scale_, index);
+        // Bitmap rows run top down; the texture runs bottom up, like the screen.
+        for (int j = 0; j < h; ++j)
+            for (int i = 0; i < w; ++i)
+                texture_->SetPixel(penX_ + i, penY_ + h - 1 - j, Color(1.0f, 1.0f, 1.0f, bitmap[size_t(j) * w + i] / 255.0f));
+        const float tw = static_cast<float>(kAtlasWidth), th = static_cast<float>(texture_->height());
+        g.uv = Rect(penX_ / tw, penY_ / th, w / tw, h / th);
+        g.quad = Rect(static_cast<float>(x0), static_cast<float>(-y1), static_cast<float>(w), static_cast<float>(h));
+        g.hasBitmap = true;
+        penX_ += w + 1;
+        rowHeight_ = std::max(rowHeight_, h);
+    }
+    glyphs_[codepoint] = g;
+    baked_.push_back(codepoint);
+    pendingApply_ = true;
+    return true;
+}
+
+const Glyph* FontAtlas::GetGlyph(uint32_t codepoint)
+{
+    if (auto it = glyphs_.find(codepoint); it != glyphs_.end()) return &it->second;
+    if (Bake(codepoint)) return &glyphs_[codepoint];
+    if (auto it = glyphs_.find(kReplacement); it != glyphs_.end()) return &it->second;
+    if (auto it = glyphs_.find('?'); it != glyphs_.end()) return &it->second;
+    return nullptr;
+}
+
+float FontAtlas::Kerning(uint32_t left, uint32_t right) const
+{
+    return stbtt_GetCodepointKernAdvance(&file_->info, static_cast<int>(left), static_cast<int>(right)) * scale_;
+}
+
+} // namespace engine

@@ -1,0 +1,50 @@
+#pragma once
+// A textured (or plain) rectangle: a whole texture or a sprite (a pixel rectangle of one),
+// tinted by its colour, and optionally filled part way, horizontally, vertically or as a
+// clock hand sweeping 360 degrees (progress bars, timers).
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/math/Rect.h"
+#include "engine/math/Vector4.h"
+#include "engine/ui/Graphic.h"
+
+namespace engine {
+
+class Image : public Graphic {
+public:
+    enum class Type : int32_t { Simple = 0, Filled = 1 };
+    enum class FillMethod : int32_t { Horizontal = 0, Vertical = 1, Radial360 = 2 };
+    // Horizontal: 0 left, 1 right. Vertical: 0 bottom, 1 top. Radial360: 0 bottom, 1 right,
+    // 2 top, 3 left.
+    std::string texture;     // content path; empty draws the colour alone
+    Vector4 spriteRect{0, 0, 0, 0}; // x, y, width, height in texture pixels; zero size = whole
+    Type imageType = Type::Simple; // "type" names the component in scene data
+    FillMethod fillMethod = FillMethod::Radial360;
+    int fillOrigin = 0;
+    bool fillClockwise = true;
+    float fillAmount = 1.0f;
+    bool preserveAspect = false;
+
+    // Shows a texture made or loaded in code; `pixelRect` with zero size means the whole.
+    void SetSprite(std::shared_ptr<Texture2D> sprite, Rect pixelRect = {});
+    void ClearSprite() { SetSprite(nullptr); }
+    Texture2D* sprite();
+
+    void PopulateMesh(UiMesh& mesh, const UiDrawContext& context) override;
+    Texture2D* mainTexture() override { return sprite(); }
+
+    // Geometry of a filled rectangle, uv mapped over `uv`; exposed for tests.
+    static void AddFilled(UiMesh& mesh, const Rect& r, const Rect& uv, Color32 color, FillMethod method, int origin,
+                          bool clockwise, float amount);
+
+private:
+    Rect UvRect();
+    std::shared_ptr<Texture2D> sprite_;
+    std::string loadedPath_;
+    bool codeSprite_ = false;
+};
+
+} // namespace engine

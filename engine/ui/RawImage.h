@@ -1,0 +1,30 @@
+#pragma once
+// Shows a texture as it is (a video frame, a camera feed, a render target) over a chosen
+// part of it, without sprite slicing or fills.
+
+#include <memory>
+#include <string>
+
+#include "engine/math/Vector4.h"
+#include "engine/ui/Graphic.h"
+
+namespace engine {
+
+class RawImage : public Graphic {
+public:
+    std::string texture;           // content path; code may set a texture instead
+    Vector4 uvRect{0, 0, 1, 1};    // x, y, width, height in texture coordinates
+
+    void SetTexture(std::shared_ptr<Texture2D> tex);
+    Texture2D* GetTexture();
+
+    void PopulateMesh(UiMesh& mesh, const UiDrawContext& context) override;
+    Texture2D* mainTexture() override { return GetTexture(); }
+
+private:
+    std::shared_ptr<Texture2D> texture_;
+    std::string loadedPath_;
+    bool codeTexture_ = false;
+};
+
+} // namespace engine

@@ -1,0 +1,86 @@
+#pragma once
+// A label: UTF-8 text in a font style and size, aligned to one of nine anchors in its
+// rectangle, wrapped at word boundaries or left to overflow, and optionally showing only its
+// first maxVisibleCharacters characters (typewriter subtitles) without reflowing.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/ui/FontAtlas.h"
+#include "engine/ui/Graphic.h"
+
+namespace engine {
+
+enum class TextAnchor : int32_t {
+    UpperLeft = 0, UpperCenter = 1, UpperRight = 2,
+    MiddleLeft = 3, MiddleCenter = 4, MiddleRight = 5,
+    LowerLeft = 6, LowerCenter = 7, LowerRight = 8,
+};
+enum class HorizontalWrapMode : int32_t { Wrap = 0, Overflow = 1 };
+enum class VerticalWrapMode : int32_t { Truncate = 0, Overflow = 1 };
+
+// Text laid out in screen pixels: one quad per drawn glyph.
+struct TextLayout {
+    struct Quad {
+        Rect rect;
+        Rect uv;
+        int characterIndex = 0; // among the text's characters (code points), line breaks included
+    };
+    std::vector<Quad> quads;
+    int lineCount = 0;
+    int characterCount = 0; // code points in the text
+    float width = 0.0f;     // widest line, pixels
+    float height = 0.0f;    // lines x line height, pixels
+};
+
+class Text : public Graphic {
+public:
+    std::string text;
+    FontStyle fontStyle = FontStyle::Normal;
+    int fontSize = 24; // canvas units
+    float lineSpacing = 1.0f;
+    TextAnchor alignment = TextAnchor::UpperLeft;
+    HorizontalWrapMode horizontalOverflow = HorizontalWrapMode::Wrap;
+    VerticalWrapMode verticalOverflow = VerticalWrapMode::Truncate;
+    int maxVisibleCharacters = 99999; // negative shows everything
+
+    // Labels let pointers through unless asked: a caption over the world must not swallow the
+    // game's touches, and a button's label passes the press on to the button anyway.
+    Text() { raycastTarget = false; }
+
+    // Lays the text out in a screen rectangle at a canvas scale.
+    TextLayout Layout(const Rect& screenRect, float scale);
+    // Size the text wants, in canvas units: unwrapped width, and height when wrapped at the
+    // present width.
+    float preferredWidth();
+    float preferredHeight();
+
+    void PopulateMesh(UiMesh& mesh, const UiDrawContext& context) override;
+    Texture2D* mainTexture() override;
+
+private:
+    FontAtlas* Atlas(float scale);
+    TextLayout Compute(const Rect& screenRect, float scale, HorizontalWrapMode wrap, VerticalWrapMode vertical);
+
+    // The last layout and what it was made from: text is laid out again only when one changes.
+    struct CacheKey {
+        std::string text;
+        Rect rect;
+        float scale = 0.0f;
+        int fontSize = 0, maxVisible = 0, bakeCount = 0;
+        float lineSpacing = 0.0f;
+        FontStyle style = FontStyle::Normal;
+        TextAnchor alignment = TextAnchor::UpperLeft;
+        HorizontalWrapMode wrap = HorizontalWrapMode::Wrap;
+        VerticalWrapMode vertical = VerticalWrapMode::Truncate;
+        FontAtlas* atlas = nullptr;
+        bool operator==(const CacheKey&) const = default;
+    };
+    CacheKey cacheKey_;
+    TextLayout cached_;
+    bool hasCache_ = false;
+    FontAtlas* lastAtlas_ = nullptr;
+};
+
+} // namespace engine

@@ -1,0 +1,203 @@
+#include "engine/ui/UiRenderer.h"
+
+#include <epoxy/gl.h>
+
+#include <SDL2/SDL.h>
+
+#include <cstddef>
+
+#include "engine/core/Log.h"
+#include "engine/render/Texture2D.h"
+#include "engine/ui/Graphic.h"
+
+namespace engine {
+
+namespace {
+
+const char* kVertexShader = R"(#version 330 core
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColor;
+void main()
+{
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = vec4(aPosition / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* kFragmentShader = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+void main()
+{
+    fragColor = texture(uTexture, vUv) * vColor;
+}
+)";
+
+struct GlState {
+    void* context = nullptr;
+    GLuint program = 0, vao = 0, vbo = 0, white = 0;
+    GLint screenLocation = -1, textureLocation = -1;
+    bool failed = false;
+};
+
+GlState& G()
+{
+    static GlState s;
+    return s;
+}
+
+GLuint Compile(GLenum kind, const char* source)
+{
+    GLuint s = glCreateShader(kind);
+    glShaderSource(s, 1, &source, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        Log::Error("UI shader does not compile: ", log);
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+// GL objects belong to one context: a new context (a reopened window) gets new ones.
+bool Prepare()
+{
+    GlState& g = G();
+    void* current = SDL_GL_GetCurrentContext();
+    if (g.context == current && (g.program || g.failed)) return !g.failed;
+    g = GlState{};
+    g.context = current;
+    const GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader);
+    const GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader);
+    if (!vs || !fs) {
+        g.failed = true;
+        return false;
+    }
+    g.program = glCreateProgram();
+    glAttachShader(g.program, vs);
+    glAttachShader(g.program, fs);
+    glLinkProgram(g.program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(g.program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        Log::Error("UI shader does not link");
+        glDeleteProgram(g.program);
+        g.program = 0;
+        g.failed = true;
+        return false;
+    }
+    g.screenLocation = glGetUniformLocation(g.program, "uScreen");
+    g.textureLocation = glGetUniformLocation(g.program, "uTexture");
+
+    glGenVertexArrays(1, &g.vao);
+    glGenBuffers(1, &g.vbo);
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, color)));
+    glBindVertexArray(0);
+
+    // Untextured graphics sample one white texel of our own, valid in this context.
+    const unsigned char white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &g.white);
+    glBindTexture(GL_TEXTURE_2D, g.white);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    return true;
+}
+
+struct Run {
+    GLuint texture;
+    GLint first;
+    GLsizei count;
+};
+
+} // namespace
+
+void UiRenderer::Draw(const std::vector<UiElement>& elements, int width, int height)
+{
+    lastDrawCalls_ = 0;
+    if (width <= 0 || height <= 0 || !SDL_GL_GetCurrentContext() || !Prepare()) return;
+    GlState& g = G();
+
+    // One vertex upload for the whole UI; a draw call per run of one texture.
+    batch_.clear();
+    std::vector<Run> runs;
+    UiMesh mesh;
+    for (const UiElement& e : elements) {
+        mesh.Clear();
+        e.graphic->PopulateMesh(mesh, UiDrawContext{e.screenRect, e.scale, e.groupAlpha});
+        if (mesh.vertices.empty()) continue;
+        Texture2D* tex = e.graphic->mainTexture();
+        GLuint name = tex ? tex->GetNativeTexture() : 0;
+        if (!name) name = g.white;
+        const GLint first = static_cast<GLint>(batch_.size());
+        batch_.insert(batch_.end(), mesh.vertices.begin(), mesh.vertices.end());
+        if (!runs.empty() && runs.back().texture == name) runs.back().count += static_cast<GLsizei>(mesh.vertices.size());
+        else runs.push_back({name, first, static_cast<GLsizei>(mesh.vertices.size())});
+    }
+    if (batch_.empty()) return;
+
+    const GLboolean depth = glIsEnabled(GL_DEPTH_TEST), cull = glIsEnabled(GL_CULL_FACE);
+    const GLboolean blend = glIsEnabled(GL_BLEND), scissor = glIsEnabled(GL_SCISSOR_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glViewport(0, 0, width, height);
+
+    glUseProgram(g.program);
+    glUniform2f(g.screenLocation, static_cast<float>(width), static_cast<float>(height));
+    glUniform1i(g.textureLocation, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch_.size() * sizeof(UiVertex)), batch_.data(), GL_STREAM_DRAW);
+    for (const Run& r : runs) {
+        glBindTexture(GL_TEXTURE_2D, r.texture);
+        glDrawArrays(GL_TRIANGLES, r.first, r.count);
+        ++lastDrawCalls_;
+    }
+    glBindVertexArray(0);
+    glUseProgram(0);
+
+    if (depth) glEnable(GL_DEPTH_TEST);
+    if (cull) glEnable(GL_CULL_FACE);
+    if (!blend) glDisable(GL_BLEND);
+    if (scissor) glEnable(GL_SCISSOR_TEST);
+}
+
+void UiRenderer::Release()
+{
+    GlState& g = G();
+    if (g.context && g.context == SDL_GL_GetCurrentContext()) {
+        if (g.program) glDeleteProgram(g.program);
+        if (g.vbo) glDeleteBuffers(1, &g.vbo);
+        if (g.vao) glDeleteVertexArrays(1, &g.vao);
+        if (g.white) glDeleteTextures(1, &g.white);
+    }
+    g = GlState{};
+    batch_.clear();
+    batch_.shrink_to_fit();
+}
+
+} // namespace engine

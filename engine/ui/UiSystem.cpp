@@ -1,0 +1,52 @@
+#include "engine/ui/UiSystem.h"
+
+#include <SDL2/SDL.h>
+
+#include "engine/input/PointerRouting.h"
+#include "engine/platform/Screen.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/FontAtlas.h"
+#include "engine/ui/UiRenderer.h"
+#include "engine/ui/UiTextures.h"
+#include "engine/ui/UiTree.h"
+
+namespace engine {
+
+namespace {
+UiSystem& Instance()
+{
+    static UiSystem system;
+    return system;
+}
+} // namespace
+
+void UiSystem::Ensure()
+{
+    if (registered_) return;
+    registered_ = true;
+    Application::AddSystem(&Instance());
+    PointerRouting::isOverUi = [](Vector2 p) { return EventSystem::IsPointerOverUi(p); };
+}
+
+void UiSystem::AfterInput() { EventSystem::Process(); }
+
+void UiSystem::Render()
+{
+    if (!SDL_GL_GetCurrentContext()) return; // headless without pictures: layout and pointers only
+    std::vector<UiElement> elements;
+    UiTree::Collect(elements);
+    UiRenderer::Draw(elements, Screen::width, Screen::height);
+}
+
+void UiSystem::Shutdown()
+{
+    EventSystem::Reset();
+    UiRenderer::Release();
+    FontAtlas::Clear();
+    UiTextures::Clear();
+    PointerRouting::isOverUi = nullptr;
+    Application::RemoveSystem(&Instance());
+    registered_ = false;
+}
+
+} // namespace engine

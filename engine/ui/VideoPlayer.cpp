@@ -1,0 +1,98 @@
+#include "engine/ui/VideoPlayer.h"
+
+#include <cmath>
+
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/data/FieldAccess.h"
+#include "engine/data/TypeRegistry.h"
+#include "engine/render/Texture2D.h"
+#include "engine/ui/RawImage.h"
+#include "engine/ui/UiTextures.h"
+
+namespace engine {
+
+ENGINE_FIELDS(VideoPlayer, frames, frameRate, isLooping, playOnAwake, targetRawImage, frame)
+
+void VideoPlayer::Prepare()
+{
+    if (prepared_) return;
+    frameTextures_.clear();
+    for (size_t i = 0; i < frames.size(); ++i) {
+        if (auto tex = UiTextures::Load(frames[i], this, "frames[" + std::to_string(i) + "]")) frameTextures_.push_back(tex);
+    }
+    if (frameTextures_.empty()) {
+        if (!frames.empty()) Log::Error("object \"", ObjectPath(*sceneObject()), "\" VideoPlayer: no frame could be read");
+        return;
+    }
+    prepared_ = true;
+    ShowFrame(0);
+}
+
+void VideoPlayer::SetFrames(std::vector<std::shared_ptr<Texture2D>> textures)
+{
+    std::erase(textures, nullptr);
+    frames.clear();
+    frameTextures_ = std::move(textures);
+    prepared_ = !frameTextures_.empty();
+    time_ = 0.0;
+    frame = -1;
+    if (prepared_) ShowFrame(0);
+}
+
+void VideoPlayer::Play()
+{
+    Prepare();
+    if (prepared_) playing_ = true;
+}
+
+void VideoPlayer::Pause() { playing_ = false; }
+
+void VideoPlayer::Stop()
+{
+    playing_ = false;
+    time_ = 0.0;
+    if (prepared_) ShowFrame(0);
+}
+
+void VideoPlayer::Start()
+{
+    if (playOnAwake) Play();
+}
+
+void VideoPlayer::Update()
+{
+    if (!playing_ || !prepared_ || frameRate <= 0.0f) return;
+    time_ += Time::deltaTime;
+    const int n = frameCount();
+    long index = static_cast<long>(std::floor(time_ * frameRate + 1e-6));
+    if (index >= n) {
+        if (isLooping) {
+            index %= n;
+            time_ = std::fmod(time_, static_cast<double>(n) / frameRate);
+        } else {
+            index = n - 1;
+            playing_ = false;
+        }
+    }
+    if (index != frame) ShowFrame(static_cast<int>(index));
+}
+
+void VideoPlayer::ShowFrame(int index)
+{
+    if (index < 0 || index >= frameCount()) return;
+    const Texture2D& src = *frameTextures_[index];
+    if (!output_) {
+        output_ = std::make_shared<Texture2D>(src.width(), src.height());
+        output_->name = "video " + name();
+        output_->wrapMode = TextureWrapMode::Clamp;
+    }
+    if (output_->width() != src.width() || output_->height() != src.height())
+        output_->Reinitialize(src.width(), src.height());
+    output_->SetPixels32(src.GetPixels32());
+    output_->Apply();
+    frame = index;
+    if (RawImage* target = targetRawImage.get()) target->SetTexture(output_);
+}
+
+} // namespace engine
