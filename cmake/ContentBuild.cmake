@@ -1,6 +1,6 @@
 # Generated content (voice lines, sound effects, textures) is built from committed recipes.
 #
-# The content-build tool runs in every build: it reads content/audio/voices.json, every spoken
+# The content-build tool runs in every build: it reads content/dialogue/voices.json, every spoken
 # line in the content's data, content/audio/recipes/*.json and content/textures/recipes.json,
 # and brings ${CMAKE_BINARY_DIR}/generated-content up to date. The runtime reads that folder
 # through content paths starting with "generated/" (engine/data/Content.h).

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/AudioService.h"
 #include "engine/core/Log.h"
 #include "engine/data/AssetDatabase.h"
 #include "engine/data/Content.h"
@@ -20,8 +21,8 @@ namespace {
 
 const char* kUsage =
     "usage: validate-content [--content DIR]\n"
-    "  Loads project.json, build.json and every .json under scenes/, templates/ and assets/\n"
-    "  of the content folder, prints each error and a summary, and exits 1 on any error.\n"
+    "  Loads project.json, build.json, every .json under scenes/, templates/ and assets/ and the\n"
+    "  audio data of the content folder, prints each error and a summary, and exits 1 on any error.\n"
     "  --content DIR   the content folder (default: the built-in content folder)\n"
     "  --help          this text\n";
 
@@ -83,6 +84,9 @@ int main(int argc, char** argv)
     for (const std::string& t : templates) engine::SceneLoader::PrepareTemplate(t);
     // Assets are made as objects too, so their field values are assigned as the game would.
     for (const std::string& a : assets) engine::AssetDatabase::LoadAsset(a, typeid(engine::DataAsset));
+    // Sound groups, playlists and buses, with every clip they name (generated ones included).
+    engine::AudioService::Initialize();
+    engine::AudioService::Shutdown();
 
     const int errors = engine::Log::ErrorCount() - errorsBefore;
     std::cout << "validate-content: " << scenes.size() << " scenes, " << templates.size() << " templates, "

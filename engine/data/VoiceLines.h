@@ -1,6 +1,6 @@
 #pragma once
 // Where the build put the spoken clip of a dialogue line. The content build synthesises every
-// subtitle with the speaking character's voice from content/audio/voices.json and names the
+// subtitle with the speaking character's voice from content/dialogue/voices.json and names the
 // file by a hash of text and voice; the game computes the same name here, so a line whose
 // `audioClip` is not authored still finds its voice.
 
@@ -12,7 +12,7 @@
 
 namespace engine {
 
-// One character's synthesiser settings, as authored in content/audio/voices.json.
+// One character's synthesiser settings, as authored in content/dialogue/voices.json.
 struct VoiceSettings {
     std::string voice; // synthesiser voice name, e.g. "en-us+m3"
     int speed = 160;   // words per minute
@@ -22,7 +22,7 @@ struct VoiceSettings {
 class VoiceLines {
 public:
     // The authored voices file, relative to the content folder.
-    static constexpr std::string_view kVoicesFile = "audio/voices.json";
+    static constexpr std::string_view kVoicesFile = "dialogue/voices.json";
     // Folder of the clips inside the generated root.
     static constexpr std::string_view kClipFolder = "voice";
 

@@ -107,7 +107,7 @@ TEST(ContentBuilder, BadInputFailsWithOneLineNamingFileObjectAndFieldAndWritesNo
     const Case cases[] = {
         {"dialogue not JSON", "dialogue/Broken.json", "{ \"enter\": [ ", "dialogue/Broken.json: not valid JSON"},
         {"unknown speaker", "dialogue/Bad.json", R"({"enter": [{"characterName": "cell-45", "subtitleEnglish": "Hi."}]})",
-         "dialogue/Bad.json: enter[0]: field \"characterName\": \"cell-45\" has no voice in audio/voices.json"},
+         "dialogue/Bad.json: enter[0]: field \"characterName\": \"cell-45\" has no voice in dialogue/voices.json"},
         {"subtitle not text", "assets/Bad.json", R"({"custom": [{}, {"characterName": "entity-1", "subtitleEnglish": 4}]})",
          "assets/Bad.json: custom[1]: field \"subtitleEnglish\": must be text"},
         {"control character", "dialogue/Bad.json", R"({"a": {"b": {"characterName": "entity-1", "subtitleEnglish": "x\u0000y"}}})",
@@ -135,14 +135,14 @@ TEST(ContentBuilder, BadInputFailsWithOneLineNamingFileObjectAndFieldAndWritesNo
          "textures/recipes.json: texture \"sky\".stops[0]: field \"color\": must be a colour"},
         {"gradient order", "textures/recipes.json", R"({"textures": {"sky": {"kind": "gradient", "width": 2, "height": 8, "stops": [{"at": 0.6, "color": "#000000"}, {"at": 0.2, "color": "#FFFFFF"}]}}})",
          "texture \"sky\".stops[1]: field \"at\": stops must be in rising order"},
-        {"voices", "audio/voices.json", R"({"voices": {"cell-44": {"voice": "en-us", "speed": 9999}}})",
-         "audio/voices.json: voice \"cell-44\": field \"speed\""},
+        {"voices", "dialogue/voices.json", R"({"voices": {"cell-44": {"voice": "en-us", "speed": 9999}}})",
+         "dialogue/voices.json: voice \"cell-44\": field \"speed\""},
         // The synthesiser would fail on an unknown voice, and quietly use its default for an
         // unknown variant: both are caught at the voices file.
-        {"voice the synthesiser lacks", "audio/voices.json", R"({"voices": {"cell-44": {"voice": "xx-nosuch"}, "cell-44-broken": {"voice": "en-us"}, "entity-1": {"voice": "en-gb"}}})",
-         "audio/voices.json: voice \"cell-44\": field \"voice\": espeak-ng has no voice \"xx-nosuch\""},
-        {"variant the synthesiser lacks", "audio/voices.json", R"({"voices": {"cell-44": {"voice": "en-us"}, "cell-44-broken": {"voice": "EN-US+Robosoft"}, "entity-1": {"voice": "en-gb+nosuch"}}})",
-         "audio/voices.json: voice \"entity-1\": field \"voice\": espeak-ng has no variant \"nosuch\""},
+        {"voice the synthesiser lacks", "dialogue/voices.json", R"({"voices": {"cell-44": {"voice": "xx-nosuch"}, "cell-44-broken": {"voice": "en-us"}, "entity-1": {"voice": "en-gb"}}})",
+         "dialogue/voices.json: voice \"cell-44\": field \"voice\": espeak-ng has no voice \"xx-nosuch\""},
+        {"variant the synthesiser lacks", "dialogue/voices.json", R"({"voices": {"cell-44": {"voice": "en-us"}, "cell-44-broken": {"voice": "EN-US+Robosoft"}, "entity-1": {"voice": "en-gb+nosuch"}}})",
+         "dialogue/voices.json: voice \"entity-1\": field \"voice\": espeak-ng has no variant \"nosuch\""},
     };
     for (const Case& c : cases) {
         ScratchContent content;

@@ -102,8 +102,8 @@ protected:
 TEST_F(VoiceLinesContent, ClipPathForUsesTheCharactersVoiceFromTheContentFolder)
 {
     ScratchDir a, b;
-    WriteText(a.path() / "audio/voices.json", R"({"voices": {"cell-44": {"voice": "en-us+m3", "speed": 170, "pitch": 60}}})");
-    WriteText(b.path() / "audio/voices.json", R"({"voices": {"cell-44": {"voice": "en-gb+f3", "speed": 140, "pitch": 30}}})");
+    WriteText(a.path() / "dialogue/voices.json", R"({"voices": {"cell-44": {"voice": "en-us+m3", "speed": 170, "pitch": 60}}})");
+    WriteText(b.path() / "dialogue/voices.json", R"({"voices": {"cell-44": {"voice": "en-gb+f3", "speed": 140, "pitch": 30}}})");
 
     engine::Content::SetRoot(a.str());
     const std::string text = "Keep going.";
@@ -116,11 +116,11 @@ TEST_F(VoiceLinesContent, ClipPathForUsesTheCharactersVoiceFromTheContentFolder)
     EXPECT_EQ(VoiceLines::ClipPathFor("cell-44", text), "generated/" + VoiceLines::ClipFileName({"en-gb+f3", 140, 30}, text));
 
     // A broken voices file is one error line, and no voice rather than a crash.
-    WriteText(b.path() / "audio/voices.json", R"({"voices": {"cell-44": {"voice": "en-gb", "speed": "fast"}}})");
+    WriteText(b.path() / "dialogue/voices.json", R"({"voices": {"cell-44": {"voice": "en-gb", "speed": "fast"}}})");
     VoiceLines::Reload();
     engine::Log::ClearRecord();
     EXPECT_EQ(VoiceLines::ClipPathFor("cell-44", text), "");
-    EXPECT_TRUE(engine::Log::Contains("audio/voices.json: voice \"cell-44\": field \"speed\""));
+    EXPECT_TRUE(engine::Log::Contains("dialogue/voices.json: voice \"cell-44\": field \"speed\""));
 }
 
 // Reads a WAV's frame count and rate; false when libsndfile cannot decode it.
@@ -142,7 +142,7 @@ TEST_F(VoiceLinesContent, EverySampleLineHasADecodableClipFromTheBuildThatGrowsW
     engine::Content::SetRoot(THRESHOLD_SOURCE_CONTENT_DIR);
     std::map<std::string, VoiceSettings> voices;
     std::string error;
-    ASSERT_TRUE(VoiceLines::ParseVoices(nlohmann::json::parse(contentbuildtest::ReadText(std::string(THRESHOLD_SOURCE_CONTENT_DIR) + "/audio/voices.json")), voices, error)) << error;
+    ASSERT_TRUE(VoiceLines::ParseVoices(nlohmann::json::parse(contentbuildtest::ReadText(std::string(THRESHOLD_SOURCE_CONTENT_DIR) + "/dialogue/voices.json")), voices, error)) << error;
     contentbuild::BuildErrors errors;
     const std::vector<contentbuild::SpokenLine> lines = contentbuild::DialogueScanner::Scan(THRESHOLD_SOURCE_CONTENT_DIR, voices, errors);
     ASSERT_TRUE(errors.empty()) << errors.lines().front();
