@@ -125,12 +125,17 @@ void Physics::IgnoreLayerCollision(int layer1, int layer2, bool ignore)
         Log::Error("Physics.IgnoreLayerCollision: layers must be 0..31, got ", layer1, " and ", layer2);
         return;
     }
-    EnsureLoaded();
+    // The world owns the reset of these settings at shutdown, so it must exist once they are read.
+    PhysicsWorld& w = PhysicsWorld::Get();
     SetPair(layer1, layer2, ignore);
-    if (PhysicsWorld* w = PhysicsWorld::Existing()) w->MatrixChanged();
+    w.MatrixChanged();
 }
 
-bool Physics::GetIgnoreLayerCollision(int layer1, int layer2) { return !LayersCollide(layer1, layer2); }
+bool Physics::GetIgnoreLayerCollision(int layer1, int layer2)
+{
+    PhysicsWorld::Get();
+    return !LayersCollide(layer1, layer2);
+}
 
 bool Physics::LayersCollide(int layer1, int layer2)
 {

@@ -42,7 +42,8 @@ public:
     static constexpr int32_t AllLayers = -1;
     static constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
-    // Read at every physics step. Reset to (0, -9.81, 0) when the application shuts down.
+    // Read at every physics step. Starts from "physics.gravity" in the project settings, else
+    // (0, -9.81, 0); back to that when the application shuts down.
     static inline Vector3 gravity{0.0f, -9.81f, 0.0f};
     // What QueryTriggerInteraction::UseGlobal means.
     static inline bool queriesHitTriggers = true;

@@ -190,3 +190,41 @@ TEST_F(PhysicsTest, ChildCollidersFormTheBodysCompoundShape)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PhysicsTest, KinematicBodyPushesDynamicBodiesOutOfItsWay)
+{
+    Rigidbody* pusher = Body(Box("Pusher", {0, 0, 0}), true);
+    Rigidbody* crate = Body(Box("Crate", {1.5f, 0, 0}), false, false);
+    for (int i = 0; i < 20; ++i) {
+        pusher->MovePosition(pusher->transform().position() + Vector3(0.05f, 0, 0));
+        PhysicsSteps();
+    }
+    EXPECT_NEAR(pusher->transform().position().x, 1.0f, 1e-4f);
+    EXPECT_GT(crate->transform().position().x, 1.95f); // pushed ahead, never overlapped
+    EXPECT_GT(crate->velocity().x, 0.5f);
+}
+
+TEST_F(PhysicsTest, ContinuousDetectionStopsAFastBodyAtAThinWall)
+{
+    struct Case {
+        CollisionDetectionMode mode;
+        bool passesThrough;
+    } cases[] = {{CollisionDetectionMode::Discrete, true}, {CollisionDetectionMode::Continuous, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.mode));
+        Box("Wall", {0, 0, 5}, {4, 4, 0.05f});
+        auto* bullet = Make("Bullet")->AddComponent<SphereCollider>();
+        bullet->radius = 0.1f;
+        Rigidbody* rb = bullet->sceneObject()->AddComponent<Rigidbody>();
+        rb->useGravity = false;
+        rb->collisionDetectionMode = c.mode;
+        rb->SetVelocity({0, 0, 150}); // 3 m per step
+        PhysicsSteps(4);
+        EXPECT_EQ(bullet->transform().position().z > 5.0f, c.passesThrough);
+        engine::Application::Shutdown();
+    }
+}
+
+} // namespace
