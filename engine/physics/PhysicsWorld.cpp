@@ -21,7 +21,12 @@ btVector3 Bt(Vector3 v) { return {v.x, v.y, v.z}; }
 Vector3 En(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 btQuaternion Bt(Quaternion q) { return {q.x, q.y, q.z, q.w}; }
 Quaternion En(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
-btTransform Pose(Vector3 p, Quaternion q) { return btTransform(Bt(q.normalized()), Bt(p)); }
+btTransform Pose(Vector3 p, Quaternion q)
+{
+    const float len2 = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
+    if (!(len2 > 1e-12f) || !std::isfinite(len2)) q = Quaternion::identity;
+    return btTransform(Bt(q.normalized()), Bt(p));
+}
 
 constexpr int kStandalone = 1; // user index of a collider's own collision object
 constexpr int kBody = 2;       // user index of a Rigidbody's collision object
@@ -179,8 +184,13 @@ PhysicsWorld::ColliderEntry* EntryOfChild(const btCollisionObject* o, int childI
     return EntryOfShape(s);
 }
 
-std::unique_ptr<btCollisionShape> MakeShape(const ColliderGeometry& g)
+std::unique_ptr<btCollisionShape> MakeShape(ColliderGeometry g)
 {
+    // A broken transform or field must not reach Bullet as a NaN or infinite size.
+    auto sane = [](float v) { return std::isfinite(v) ? std::min(v, 1e6f) : 1e-4f; };
+    g.halfExtents = {sane(g.halfExtents.x), sane(g.halfExtents.y), sane(g.halfExtents.z)};
+    g.radius = sane(g.radius);
+    g.halfCylinder = sane(g.halfCylinder);
     std::unique_ptr<btCollisionShape> shape;
     switch (g.kind) {
     case ColliderGeometry::Kind::Box: {
@@ -403,9 +413,23 @@ void PhysicsWorld::DetachCollider(ColliderEntry& e)
     }
     e.ownerSlot = -1;
     if (e.standalone) {
+        if (!e.trigger) WakeBodiesTouching(*e.standalone);
         world_->removeRigidBody(e.standalone.get());
         e.standalone.reset();
     }
+}
+
+void PhysicsWorld::WakeBodiesTouching(const btCollisionObject& o)
+{
+    // Bodies resting on a collider that moves or goes away must notice: Bullet leaves them
+    // asleep in mid-air otherwise.
+    btVector3 lo, hi;
+    o.getCollisionShape()->getAabb(o.getWorldTransform(), lo, hi);
+    const btVector3 pad(0.05f, 0.05f, 0.05f);
+    AabbCollector near;
+    broadphase_->aabbTest(lo - pad, hi + pad, near);
+    for (btCollisionObject* other : near.found)
+        if (BodyEntry* b = BodyOf(other); b && !b->kinematic && !b->body->isActive()) b->body->activate(true);
 }
 
 // ---------------------------------------------------------------- sync
@@ -510,10 +534,13 @@ void PhysicsWorld::SyncStandalonePose(ColliderEntry& e)
     if (p.x == e.lastCenter.x && p.y == e.lastCenter.y && p.z == e.lastCenter.z && q.x == e.lastRotation.x &&
         q.y == e.lastRotation.y && q.z == e.lastRotation.z && q.w == e.lastRotation.w)
         return;
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z) || !std::isfinite(q.w)) return;
+    if (!e.trigger) WakeBodiesTouching(*e.standalone);
     e.lastCenter = p;
     e.lastRotation = q;
     e.standalone->setWorldTransform(Pose(p, q));
     world_->updateSingleAabb(e.standalone.get());
+    if (!e.trigger) WakeBodiesTouching(*e.standalone);
 }
 
 void PhysicsWorld::RebuildBodyShape(BodyEntry& b)
@@ -655,6 +682,7 @@ void PhysicsWorld::SyncBodyPoseIn(BodyEntry& b)
     Quaternion q = t.rotation();
     if (b.hasTargetPosition) p = b.targetPosition;
     if (b.hasTargetRotation) q = b.targetRotation;
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return; // a broken transform stays out
     const btTransform pose = Pose(p, q);
     if (b.kinematic) {
         // Bullet moves the body to its motion state during the step and derives the velocity
@@ -706,6 +734,9 @@ void PhysicsWorld::PhysicsStep(float dt)
         PhysicsStep_ClampAngular(body, rb.maxAngularVelocity);
     }
     world_->stepSimulation(dt, 0, dt);
+    // Bullet refreshes bounds before it integrates, so the moved bodies' bounds would lag a
+    // step behind for the trigger tests and queries that follow.
+    world_->updateAabbs();
     WriteBack();
     DetectAndDispatch();
 }

@@ -81,6 +81,7 @@ private:
     void UpdateCollider(ColliderEntry& e, uint32_t slot);
     void DetachCollider(ColliderEntry& e);
     void SyncStandalonePose(ColliderEntry& e);
+    void WakeBodiesTouching(const btCollisionObject& o);
     void RebuildBodyShape(BodyEntry& b);
     void Reconcile(BodyEntry& b);
     void ApplyMotionType(BodyEntry& b);

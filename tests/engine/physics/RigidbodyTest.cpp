@@ -228,3 +228,31 @@ TEST_F(PhysicsTest, ContinuousDetectionStopsAFastBodyAtAThinWall)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PhysicsTest, BodyAsleepOnAColliderThatGoesAwayWakesAndFalls)
+{
+    struct Case {
+        const char* name;
+        std::function<void(BoxCollider& floor)> act;
+    } cases[] = {
+        {"floor disabled", [](BoxCollider& f) { f.SetEnabled(false); }},
+        {"floor lowered", [](BoxCollider& f) { f.transform().SetPosition({0, -3, 0}); }},
+        {"floor destroyed", [](BoxCollider& f) { Destroy(f.sceneObject()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BoxCollider* floor = Box("Floor", {0, 0, 0}, {4, 1, 4});
+        Rigidbody* crate = Body(Box("Crate", {0, 1.1f, 0}));
+        PhysicsSteps(100);
+        ASSERT_TRUE(crate->IsSleeping());
+        c.act(*floor);
+        PhysicsSteps(20);
+        EXPECT_FALSE(crate->IsSleeping());
+        EXPECT_LT(crate->transform().position().y, 0.5f);
+        engine::Application::Shutdown();
+    }
+}
+
+} // namespace
