@@ -93,6 +93,7 @@ struct PhysicsWorld::BodyEntry {
     Vector3 writtenPosition;
     Quaternion writtenRotation;
     Vector3 pendingAngularAcceleration;
+    Vector3 velocityBeforeStep; // what a collision's relative velocity reports
     bool kinematicAsleep = false;
 };
 
@@ -722,6 +723,7 @@ void PhysicsWorld::PhysicsStep(float dt)
     Sync();
     world_->setGravity(Bt(Physics::gravity));
     for (auto& b : bodies_) {
+        if (b) b->velocityBeforeStep = En(b->body->getLinearVelocity());
         if (!b || b->kinematic) continue;
         btRigidBody& body = *b->body;
         const Rigidbody& rb = *b->rigidbody;
@@ -915,9 +917,10 @@ void PhysicsWorld::DetectAndDispatch()
                 p.b = e1->collider;
                 p.key0 = k0;
                 p.key1 = k1;
+                // As the two met, not after the solver has stopped them.
                 auto velocityOf = [](const btCollisionObject* o) {
-                    const btRigidBody* rb = btRigidBody::upcast(o);
-                    return rb ? En(rb->getLinearVelocity()) : Vector3::zero;
+                    const BodyEntry* b = BodyOf(o);
+                    return b ? b->velocityBeforeStep : Vector3::zero;
                 };
                 const Vector3 v0 = velocityOf(ob0), v1 = velocityOf(ob1);
                 p.collisionA.collider = e1->collider;
@@ -960,7 +963,6 @@ void PhysicsWorld::DetectAndDispatch()
     diff(triggerPairs_, triggers, true);
     diff(collisionPairs_, contacts, false);
 
-    dispatching_ = true;
     for (Event& ev : events) {
         if (ev.trigger) {
             DeliverTrigger(ev.phase, ev.pair.a, ev.pair.b);
@@ -975,7 +977,6 @@ void PhysicsWorld::DetectAndDispatch()
             DeliverCollision(ev.phase, ev.pair.b, ev.pair.collisionB);
         }
     }
-    dispatching_ = false;
 }
 
 void PhysicsWorld::FlushPairsOf(Collider& c)
@@ -1173,6 +1174,9 @@ struct RayCollector final : btCollisionWorld::RayResultCallback {
         const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
         const auto* e = EntryOfChild(r.m_collisionObject, r.m_collisionObject->getCollisionShape()->isCompound() ? child : -1);
         if (!Accept(e, mask, triggers)) return m_closestHitFraction;
+        // Bullet may or may not report the far side of a shape the ray starts in; such a
+        // collider is never a surface the ray enters (RaycastAll adds it at distance 0).
+        if (e->collider->ContainsPoint(En(from))) return m_closestHitFraction;
         const btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
                                                : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         RaycastHit hit;
@@ -1199,7 +1203,6 @@ struct RayCollector final : btCollisionWorld::RayResultCallback {
 };
 
 struct SweepCollector final : btCollisionWorld::ConvexResultCallback {
-    Vector3 origin, dir;
     float length = 0;
     int32_t mask = -1;
     bool triggers = true;
@@ -1312,8 +1315,6 @@ void PhysicsWorld::SphereAll(Vector3 from, float radius, Vector3 dir, float maxD
         if (includeStartOverlaps) out.push_back({Ref<Collider>(c), from, -dir, 0.0f});
     }
     if (!(length > 0)) return;
-    cb.origin = from;
-    cb.dir = dir;
     cb.length = length;
     cb.mask = mask;
     cb.triggers = triggers;

@@ -119,7 +119,6 @@ private:
 
     bool structureDirty_ = true;
     bool matrixDirty_ = false;
-    bool dispatching_ = false;
 };
 
 } // namespace engine

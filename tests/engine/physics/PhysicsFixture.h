@@ -21,9 +21,14 @@ public:
     void OnTriggerEnter(engine::Collider& o) override { Add("TriggerEnter", o); }
     void OnTriggerStay(engine::Collider& o) override { Add("TriggerStay", o); }
     void OnTriggerExit(engine::Collider& o) override { Add("TriggerExit", o); }
-    void OnCollisionEnter(const engine::Collision& c) override { AddC("CollisionEnter", c); }
+    void OnCollisionEnter(const engine::Collision& c) override
+    {
+        enterCollision = c;
+        AddC("CollisionEnter", c);
+    }
     void OnCollisionStay(const engine::Collision& c) override { AddC("CollisionStay", c); }
     void OnCollisionExit(const engine::Collision& c) override { AddC("CollisionExit", c); }
+    engine::Collision enterCollision;
     engine::Collision lastCollision;
 
 private:

@@ -181,6 +181,9 @@ TEST_F(PhysicsTest, SolidContactsRaiseCollisionCallbacksWithContacts)
     EXPECT_NEAR(rec->lastCollision.contacts[0].point.y, 0.5f, 0.03f);
     EXPECT_TRUE(rec->lastCollision.rigidbody.IsNone()); // the floor is static
     EXPECT_EQ(rec->lastCollision.sceneObject()->name, "Floor");
+    // Measured as they met: the floor rises towards the falling crate at about 4 m/s.
+    EXPECT_GT(rec->enterCollision.relativeVelocity.y, 3.0f);
+    EXPECT_GT(rec->enterCollision.impulse.y, 1.0f);
 
     rb->transform().SetPosition({0, 5, 0});
     PhysicsSteps(2);
