@@ -1,6 +1,8 @@
 #pragma once
 // Base of the collision shapes. A collider on its own is a static (or transform-moved) solid
 // or trigger volume; under a Rigidbody's object its solid shape joins that body's compound.
+// Trigger and collision callbacks reach every component of the collider's object, and of its
+// body's object when that is another, enabled or not (so a script can wake itself on contact).
 
 #include <cstdint>
 

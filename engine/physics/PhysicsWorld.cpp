@@ -99,8 +99,6 @@ struct PhysicsWorld::BodyEntry {
 
 namespace {
 
-// Solid pairs only: triggers are tested by hand after the step, and bodies that cannot move
-// each other (static, kinematic) never need contacts between them.
 PhysicsWorld::ColliderEntry* StandaloneOf(const btCollisionObject* o)
 {
     return o->getUserIndex() == kStandalone ? static_cast<PhysicsWorld::ColliderEntry*>(o->getUserPointer()) : nullptr;
@@ -118,38 +116,38 @@ uint32_t CollidingMask(uint32_t layerBits)
     return mask;
 }
 
+// What Bullet needs to know of one side of a pair.
+struct PairSide {
+    bool solid = false;
+    bool dynamic = false;
+    uint32_t layers = 0;
+    int32_t body = -1; // colliders of one body never meet each other
+};
+
+PairSide SideOf(const btCollisionObject* o)
+{
+    PairSide s;
+    if (auto* e = StandaloneOf(o)) {
+        s.solid = !e->trigger;
+        s.layers = 1u << e->layer;
+        s.body = e->attachedSlot;
+    } else if (auto* r = BodyOf(o)) {
+        s.solid = !r->children.empty();
+        s.dynamic = !r->kinematic;
+        s.layers = r->layerBits;
+        s.body = int32_t(r->body->getUserIndex2());
+    }
+    return s;
+}
+
+// Solid pairs only: triggers are tested by hand after the step, and bodies that cannot move
+// each other (static, kinematic) never need contacts between them.
 bool SolidPairAllowed(const btCollisionObject* a, const btCollisionObject* b)
 {
-    uint32_t bitsA = 0, bitsB = 0;
-    bool dynA = false, dynB = false;
-    int32_t bodyA = -1, bodyB = -1;
-    if (auto* e = StandaloneOf(a)) {
-        if (e->trigger) return false;
-        bitsA = 1u << e->layer;
-        bodyA = e->attachedSlot;
-    } else if (auto* r = BodyOf(a)) {
-        if (r->children.empty()) return false;
-        bitsA = r->layerBits;
-        dynA = !r->kinematic;
-        bodyA = int32_t(r->body->getUserIndex2());
-    } else {
-        return false;
-    }
-    if (auto* e = StandaloneOf(b)) {
-        if (e->trigger) return false;
-        bitsB = 1u << e->layer;
-        bodyB = e->attachedSlot;
-    } else if (auto* r = BodyOf(b)) {
-        if (r->children.empty()) return false;
-        bitsB = r->layerBits;
-        dynB = !r->kinematic;
-        bodyB = int32_t(r->body->getUserIndex2());
-    } else {
-        return false;
-    }
-    if (!dynA && !dynB) return false;
-    if (bodyA >= 0 && bodyA == bodyB) return false;
-    return (CollidingMask(bitsA) & bitsB) != 0;
+    const PairSide sa = SideOf(a), sb = SideOf(b);
+    if (!sa.solid || !sb.solid || (!sa.dynamic && !sb.dynamic)) return false;
+    if (sa.body >= 0 && sa.body == sb.body) return false;
+    return (CollidingMask(sa.layers) & sb.layers) != 0;
 }
 
 struct PairFilter final : btOverlapFilterCallback {
@@ -710,7 +708,7 @@ void PhysicsWorld::SyncBodyPoseIn(BodyEntry& b)
 
 // ---------------------------------------------------------------- step
 
-static void PhysicsStep_ClampAngular(btRigidBody& body, float maxAngular)
+static void ClampAngular(btRigidBody& body, float maxAngular)
 {
     const btVector3 w = body.getAngularVelocity();
     const float len = w.length();
@@ -733,7 +731,7 @@ void PhysicsWorld::PhysicsStep(float dt)
                                     Bt(b->pendingAngularAcceleration * dt) * body.getAngularFactor());
             b->pendingAngularAcceleration = Vector3::zero;
         }
-        PhysicsStep_ClampAngular(body, rb.maxAngularVelocity);
+        ClampAngular(body, rb.maxAngularVelocity);
     }
     world_->stepSimulation(dt, 0, dt);
     // Bullet refreshes bounds before it integrates, so the moved bodies' bounds would lag a
@@ -755,7 +753,7 @@ void PhysicsWorld::WriteBack()
                 t.SetPositionAndRotation(En(w.getOrigin()), En(w.getRotation()));
             }
         } else if (b.body->isActive() || b.hasTargetPosition || b.hasTargetRotation) {
-            PhysicsStep_ClampAngular(*b.body, b.rigidbody->maxAngularVelocity);
+            ClampAngular(*b.body, b.rigidbody->maxAngularVelocity);
             const btTransform& w = b.body->getWorldTransform();
             t.SetPositionAndRotation(En(w.getOrigin()), En(w.getRotation()).normalized());
             b.writtenPosition = t.position();
