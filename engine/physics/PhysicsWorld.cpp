@@ -464,6 +464,22 @@ void PhysicsWorld::Sync()
     structureDirty_ = false;
 }
 
+namespace {
+// The collider's pose in its body's (unscaled) frame, composed from the local transforms in
+// between rather than from world values, so it stays exactly the same while the body moves
+// and the compound is rebuilt only when the hierarchy really changes.
+btTransform PoseInBody(const Collider& c, const Transform& body)
+{
+    Vector3 p = c.center;
+    Quaternion r = Quaternion::identity;
+    for (const Transform* t = &c.transform(); t && t != &body; t = t->parent()) {
+        p = t->localPosition() + t->localRotation() * Vector3::Scale(t->localScale(), p);
+        r = t->localRotation() * r;
+    }
+    return Pose(Vector3::Scale(body.lossyScale(), p), r);
+}
+} // namespace
+
 void PhysicsWorld::UpdateCollider(ColliderEntry& e, uint32_t slot)
 {
     Collider& c = *e.collider;
@@ -476,11 +492,7 @@ void PhysicsWorld::UpdateCollider(ColliderEntry& e, uint32_t slot)
     const int layer = std::clamp(c.sceneObject()->layer, 0, 31);
 
     btTransform local = btTransform::getIdentity();
-    if (solidChild) {
-        const Transform& bt = bodies_[size_t(attached)]->rigidbody->transform();
-        const Quaternion inv = Quaternion::Inverse(bt.rotation());
-        local = Pose(inv * (c.worldCenter() - bt.position()), inv * c.worldRotation());
-    }
+    if (solidChild) local = PoseInBody(c, bodies_[size_t(attached)]->rigidbody->transform());
 
     const bool changed = !e.shape || !(g == e.geometry) || trigger != e.trigger || layer != e.layer ||
                          attached != e.attachedSlot || (solidChild ? attached : -1) != e.ownerSlot;
@@ -514,8 +526,7 @@ void PhysicsWorld::UpdateCollider(ColliderEntry& e, uint32_t slot)
         return;
     }
     if (solidChild) {
-        const bool moved = (local.getOrigin() - e.local.getOrigin()).length2() > 1e-10f ||
-                           std::abs(std::abs(local.getRotation().dot(e.local.getRotation())) - 1.0f) > 1e-6f;
+        const bool moved = local.getOrigin() != e.local.getOrigin() || local.getRotation() != e.local.getRotation();
         if (moved) {
             e.local = local;
             bodies_[size_t(attached)]->shapeDirty = true;

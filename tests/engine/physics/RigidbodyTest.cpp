@@ -174,19 +174,26 @@ TEST_F(PhysicsTest, DynamicBodyPlacedByItsTransformStartsThere)
 
 TEST_F(PhysicsTest, ChildCollidersFormTheBodysCompoundShape)
 {
-    // A dumbbell: the body's object has no collider of its own, two children carry boxes.
-    Box("Floor", {0, 0, 0}, {10, 1, 10});
+    // A dumbbell far from the origin and turned: the body's object has no collider of its own,
+    // two children carry boxes.
+    const Vector3 at{123.4f, 0, -57.8f};
+    Box("Floor", at, {10, 1, 10})->sceneObject()->AddComponent<ContactRecorder>();
     SceneObject* bell = Make("Bell");
-    bell->transform().SetPosition({0, 3, 0});
+    bell->transform().SetPosition(at + Vector3(0, 3, 0));
     Rigidbody* rb = bell->AddComponent<Rigidbody>();
-    Box("Left", {-1, 3, 0}, {0.5f, 0.5f, 0.5f}, false, bell);
-    Box("Right", {1, 3, 0}, {0.5f, 0.5f, 0.5f}, false, bell);
+    Box("Left", at + Vector3(-1, 3, 0), {0.5f, 0.5f, 0.5f}, false, bell);
+    Box("Right", at + Vector3(1, 3, 0), {0.5f, 0.5f, 0.5f}, false, bell);
+    bell->transform().SetRotation(Quaternion::Euler(0, 30, 0));
     PhysicsSteps(150);
     // Both ends rest on the floor, so the body's origin sits a quarter metre above it.
     EXPECT_NEAR(bell->transform().position().y, 0.75f, 0.03f);
     EXPECT_NEAR(bell->transform().Find("Left")->position().y, 0.75f, 0.03f);
     EXPECT_NEAR(bell->transform().Find("Right")->position().y, 0.75f, 0.03f);
     EXPECT_TRUE(rb->IsSleeping());
+    // Each end met the floor once and stayed: the compound is not rebuilt as the body moves.
+    EXPECT_EQ(Count("CollisionEnter Floor Left"), 1);
+    EXPECT_EQ(Count("CollisionEnter Floor Right"), 1);
+    EXPECT_EQ(Count("CollisionExit Floor Left"), 0);
 }
 
 } // namespace
