@@ -35,6 +35,8 @@ constexpr float kContactSlop = 0.01f;
 // Rays and sweeps need finite ends.
 constexpr float kMaxQueryDistance = 100000.0f;
 
+bool Finite(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
 uint64_t KeyOf(const Object* o)
 {
     return (uint64_t(o->handleSlot()) << 32) | o->handleGeneration();
@@ -1275,7 +1277,7 @@ void PhysicsWorld::RayAll(Vector3 from, Vector3 dir, float maxDistance, int32_t 
                           bool nearestOnly, std::vector<RaycastHit>& out)
 {
     const float length = std::min(maxDistance, kMaxQueryDistance);
-    if (!(length > 0) || dir.sqrMagnitude() == 0) return;
+    if (!(length > 0) || dir.sqrMagnitude() == 0 || !Finite(from) || !Finite(dir)) return;
     RayCollector cb;
     cb.from = Bt(from);
     cb.to = Bt(from + dir * length);
@@ -1289,6 +1291,7 @@ void PhysicsWorld::RayAll(Vector3 from, Vector3 dir, float maxDistance, int32_t 
 
 void PhysicsWorld::StartInside(Vector3 point, int32_t mask, bool triggers, Vector3 dir, std::vector<RaycastHit>& out)
 {
+    if (!Finite(point) || !Finite(dir)) return;
     AabbCollector near;
     const btVector3 p = Bt(point), e(1e-4f, 1e-4f, 1e-4f);
     broadphase_->aabbTest(p - e, p + e, near);
@@ -1314,7 +1317,7 @@ void PhysicsWorld::SphereAll(Vector3 from, float radius, Vector3 dir, float maxD
                              bool includeStartOverlaps, std::vector<RaycastHit>& out)
 {
     const float length = std::min(maxDistance, kMaxQueryDistance);
-    if (!(radius > 0) || dir.sqrMagnitude() == 0) return;
+    if (!(radius > 0) || !std::isfinite(radius) || dir.sqrMagnitude() == 0 || !Finite(from) || !Finite(dir)) return;
     btSphereShape sphere(radius);
     std::vector<Collider*> overlapping;
     Overlap(sphere, from, Quaternion::identity, mask, triggers, false, overlapping);
@@ -1336,6 +1339,7 @@ void PhysicsWorld::SphereAll(Vector3 from, float radius, Vector3 dir, float maxD
 void PhysicsWorld::Overlap(btCollisionShape& shape, Vector3 position, Quaternion rotation, int32_t mask, bool triggers,
                            bool stopAtFirst, std::vector<Collider*>& out)
 {
+    if (!Finite(position)) return;
     btCollisionObject probe;
     probe.setCollisionShape(&shape);
     probe.setWorldTransform(Pose(position, rotation));

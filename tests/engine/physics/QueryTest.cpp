@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <functional>
+#include <limits>
 
 #include "engine/data/LayerMask.h"
 #include "engine/physics/CapsuleCollider.h"
@@ -230,6 +231,26 @@ TEST_F(QueryTest, CompoundChildIsTheHitCollider)
     EXPECT_EQ(hits[1].collider->name(), "Bed");
     EXPECT_EQ(hits[1].rigidbody(), rb);
     EXPECT_EQ(Names(Physics::OverlapSphere({5, 0, 6}, 0.5f)), "Bed");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(QueryTest, DegenerateQueriesFindNothingAndDoNotCrash)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    RaycastHit hit;
+    EXPECT_TRUE(Physics::RaycastAll(Ray({0, 0, 0}, {0, 0, 1}), -1).empty());
+    EXPECT_TRUE(Physics::RaycastAll(Ray({0, 0, 0}, {0, 0, 0})).empty());
+    EXPECT_FALSE(Physics::Raycast(Ray({nan, 0, 0}, {0, 0, 1}), hit));
+    EXPECT_FALSE(Physics::SphereCast(Ray({0, 0, 0}, {0, 0, 1}), 0, hit));
+    EXPECT_FALSE(Physics::SphereCast(Ray({0, 0, 0}, {0, 0, 1}), nan, hit));
+    EXPECT_TRUE(Physics::OverlapSphere({0, 0, inf}, 1).empty());
+    EXPECT_FALSE(Physics::CheckBox({0, 0, 5}, {0, 1, 1}));
+    // Infinite reach is the default and still finds the far sphere.
+    EXPECT_EQ(Physics::RaycastAll(Ray({0, 0, 0}, {0, 0, 1}), inf, 1 << 9).size(), 1u);
 }
 
 } // namespace
