@@ -1,0 +1,81 @@
+#include "engine/physics/Collider.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "engine/data/TypeRegistry.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+
+namespace engine {
+
+ENGINE_FIELDS(Collider, isTrigger, center)
+
+namespace {
+Vector3 Abs(Vector3 v) { return {std::abs(v.x), std::abs(v.y), std::abs(v.z)}; }
+} // namespace
+
+Rigidbody* Collider::attachedRigidbody() const
+{
+    for (const SceneObject* o = sceneObject(); o; o = detail::ParentObject(o))
+        if (Rigidbody* rb = o->GetComponent<Rigidbody>()) return rb->isActiveAndEnabled() ? rb : nullptr;
+    return nullptr;
+}
+
+Vector3 Collider::worldCenter() const { return transform().TransformPoint(center); }
+Quaternion Collider::worldRotation() const { return transform().rotation(); }
+
+bool Collider::ContainsPoint(Vector3 worldPoint) const
+{
+    const ColliderGeometry g = Geometry();
+    const Vector3 local = Quaternion::Inverse(worldRotation()) * (worldPoint - worldCenter());
+    constexpr float kEps = 1e-5f;
+    switch (g.kind) {
+    case ColliderGeometry::Kind::Box:
+        return std::abs(local.x) <= g.halfExtents.x + kEps && std::abs(local.y) <= g.halfExtents.y + kEps &&
+               std::abs(local.z) <= g.halfExtents.z + kEps;
+    case ColliderGeometry::Kind::Sphere:
+        return local.sqrMagnitude() <= (g.radius + kEps) * (g.radius + kEps);
+    case ColliderGeometry::Kind::Capsule: {
+        Vector3 onAxis = local;
+        for (int i = 0; i < 3; ++i) onAxis[i] = i == g.axis ? std::clamp(local[i], -g.halfCylinder, g.halfCylinder) : 0.0f;
+        return (local - onAxis).sqrMagnitude() <= (g.radius + kEps) * (g.radius + kEps);
+    }
+    }
+    return false;
+}
+
+Bounds Collider::bounds() const
+{
+    if (!isActiveAndEnabled()) return Bounds(transform().position(), Vector3::zero);
+    const ColliderGeometry g = Geometry();
+    const Quaternion q = worldRotation();
+    const Vector3 ax = Abs(q * Vector3::right), ay = Abs(q * Vector3::up), az = Abs(q * Vector3::forward);
+    Vector3 extents;
+    switch (g.kind) {
+    case ColliderGeometry::Kind::Box:
+        extents = ax * g.halfExtents.x + ay * g.halfExtents.y + az * g.halfExtents.z;
+        break;
+    case ColliderGeometry::Kind::Sphere:
+        extents = Vector3::one * g.radius;
+        break;
+    case ColliderGeometry::Kind::Capsule: {
+        const Vector3 axis = g.axis == 0 ? ax : (g.axis == 2 ? az : ay);
+        extents = axis * g.halfCylinder + Vector3::one * g.radius;
+        break;
+    }
+    }
+    return Bounds(worldCenter(), extents * 2.0f);
+}
+
+void Collider::OnEnable() { PhysicsWorld::Get().Register(*this); }
+
+void Collider::OnDisable()
+{
+    if (PhysicsWorld* w = PhysicsWorld::Existing()) w->Unregister(*this);
+    worldSlot_ = -1;
+}
+
+} // namespace engine
