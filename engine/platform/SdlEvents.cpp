@@ -144,6 +144,13 @@ void SdlEvents::Translate(const SDL_Event& e)
                 Screen::height = e.window.data2;
             }
             break;
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED: {
+            // Gesture thresholds are inches: a move to a denser display changes the pixels.
+            float ddpi = 0.0f;
+            Screen::dpi = SDL_GetDisplayDPI(e.window.data1, &ddpi, nullptr, nullptr) == 0 && ddpi > 0.0f ? ddpi : 0.0f;
+            if (Window::isOpen()) Window::RefreshSize();
+            break;
+        }
         case SDL_WINDOWEVENT_FOCUS_GAINED: Application::SetFocused(true); break;
         case SDL_WINDOWEVENT_FOCUS_LOST: Application::SetFocused(false); break;
         case SDL_WINDOWEVENT_MINIMIZED:
