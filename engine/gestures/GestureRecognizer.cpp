@@ -35,6 +35,7 @@ Vector2 GestureRecognizer::Focus() const
 
 void GestureRecognizer::Reset()
 {
+    ++resets_;
     state_ = GestureRecognizerState::Possible;
     touches_.clear();
     deltaX = deltaY = 0.0f;
@@ -58,8 +59,10 @@ bool GestureRecognizer::SetState(GestureRecognizerState next)
     if (starting && !GestureService::CanStart(this)) next = S::Failed;
     const bool refused = starting && next == S::Failed;
     state_ = next;
+    const unsigned resets = resets_;
     stateUpdated.Invoke(this);
-    return !refused;
+    // A listener that removed or reset the recogniser has ended this update for it.
+    return !refused && resets == resets_;
 }
 
 void GestureRecognizer::Process(const std::vector<GestureFrameTouch>& frame, double now)

@@ -88,7 +88,8 @@ protected:
 
     // Changes state and tells listeners. Starting (Began, or Ended straight from Possible)
     // asks the service first and fails instead when an exclusive recogniser is running.
-    // Returns false when the change was refused.
+    // Returns false when the change was refused, or a listener reset the recogniser: the
+    // caller must then stop this update.
     bool SetState(GestureRecognizerState next);
 
     int downCount() const;              // tracked touches still down
@@ -106,6 +107,7 @@ private:
     double startTime_ = 0.0;
     int peakCount_ = 0;
     bool touchesChanged_ = false;
+    unsigned resets_ = 0;
 };
 
 } // namespace engine

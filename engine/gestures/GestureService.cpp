@@ -80,13 +80,16 @@ void GestureService::Update()
     // ends; otherwise in the order of registration.
     std::vector<std::shared_ptr<GestureRecognizer>> order(recognizers_);
     std::stable_partition(order.begin(), order.end(), [](const auto& r) { return r->evaluatesFirst(); });
+    auto registered = [](const std::shared_ptr<GestureRecognizer>& r) {
+        return std::find(recognizers_.begin(), recognizers_.end(), r) != recognizers_.end();
+    };
     for (const auto& r : order) {
-        if (std::find(recognizers_.begin(), recognizers_.end(), r) == recognizers_.end()) continue; // removed meanwhile
+        if (!registered(r)) continue; // removed by an earlier listener this frame
         auto* scale = dynamic_cast<ScaleGestureRecognizer*>(r.get());
         if (scale && scale->scrollDriven()) scale->ProcessScroll(notches, pointer, clock_);
         if (scale && scale->scrollDriven()) continue;
         r->Process(frame, clock_);
-        if (scale && notches != 0.0f) scale->ProcessScroll(notches, pointer, clock_);
+        if (scale && notches != 0.0f && registered(r)) scale->ProcessScroll(notches, pointer, clock_);
     }
 }
 

@@ -434,6 +434,14 @@ TEST_F(GestureTest, RegisteringIsOnceAndRemovingStopsARunningGestureSilently)
     Down(1, {100, 100});
     Step();
     EXPECT_TRUE(press->isRunning());
+    Up(1, {100, 100});
+    Step(2);
+
+    // A listener that removes its recogniser as it begins hears nothing more from it.
+    auto pan = Add<PanGestureRecognizer>("pan", [](auto& r) { r.allowSimultaneousExecutionWithAllGestures = true; });
+    pan->stateUpdated.Add([&](GestureRecognizer* g) { GestureService::RemoveRecognizer(g); });
+    Drag({100, 100}, {300, 100}, 0.1f);
+    EXPECT_EQ(states["pan"], "Began");
 }
 
 } // namespace
