@@ -195,7 +195,9 @@ int Runner::Loop(const RunOptions& options)
 
         float frameTime = kHeadlessFrameTime;
         if (windowed) {
-            limiter.Wait(Application::targetFrameRate);
+            // Minimised, vsync no longer paces the loop: idle along instead of spinning a core.
+            constexpr int kPausedFrameRate = 10;
+            limiter.Wait(Application::isPaused() ? kPausedFrameRate : Application::targetFrameRate);
             const Clock::time_point now = Clock::now();
             frameTime = std::chrono::duration<float>(now - last).count();
             last = now;

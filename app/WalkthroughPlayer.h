@@ -14,7 +14,9 @@
 //                                       right 0-9 f1-f12 "left shift" ...
 //   touch <down|move|up> <id> <x> <y>
 //   tap <x> <y>                         down, then up one frame later
-//   drag <x1> <y1> <x2> <y2> <seconds>  down, a straight move every frame, then up
+//   drag <x1> <y1> <x2> <y2> <seconds>  down, a straight move every frame, then up (a drag
+//                                       that races off at once is a swipe to the gestures,
+//                                       not a long-press drag: give it time)
 //   hold <x> <y> <seconds>              down, still for <seconds>, then up
 //   pinch <x> <y> <from> <to> <seconds> two fingers side by side about x y, <from> apart, down;
 //                                       moved every frame until <to> apart; then both up.
