@@ -16,6 +16,8 @@
 #include "engine/data/Content.h"
 #include "engine/data/ProjectSettings.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/FrameLimiter.h"
+#include "engine/platform/SdlEvents.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/storage/KeyValueStore.h"
 #include "engine/storage/Paths.h"
@@ -161,9 +163,16 @@ int Runner::Loop(const RunOptions& options)
     using Clock = std::chrono::steady_clock;
     WalkthroughPlayer* player = player_.get();
 
+    // A window plays in real time: SDL events feed Input, frames are paced to the target rate
+    // and last as long as they really took; it ends when the player quits.
+    const bool windowed = !Application::isHeadless;
+    if (windowed) SdlEvents::Install();
+    FrameLimiter limiter;
+    Clock::time_point last = Clock::now();
+
     // Without a walkthrough the run needs an end of its own; with one, the walkthrough ends it
     // (one frame after its last step), or --frames if that is later.
-    const int limit = options.frames >= 0 ? options.frames : (player ? -1 : kDemoFrames);
+    const int limit = options.frames >= 0 ? options.frames : (player || windowed ? -1 : kDemoFrames);
     int walkEndFrame = -1;
 
     for (;;) {
@@ -182,14 +191,24 @@ int Runner::Loop(const RunOptions& options)
             return kFailed;
         }
         if (player && walkEndFrame >= 0 && frames_ >= std::max(walkEndFrame, limit)) break;
-        if (!player && frames_ >= limit) break;
+        if (!player && limit >= 0 && frames_ >= limit) break;
 
+        float frameTime = kHeadlessFrameTime;
+        if (windowed) {
+            // Minimised, vsync no longer paces the loop: idle along instead of spinning a core.
+            constexpr int kPausedFrameRate = 10;
+            limiter.Wait(Application::isPaused() ? kPausedFrameRate : Application::targetFrameRate);
+            const Clock::time_point now = Clock::now();
+            frameTime = std::chrono::duration<float>(now - last).count();
+            last = now;
+        }
         const Clock::time_point begin = Clock::now();
-        Application::RunFrame(kHeadlessFrameTime);
+        Application::RunFrame(frameTime);
         stats_.Add(std::chrono::duration<double, std::milli>(Clock::now() - begin).count());
         ++frames_;
     }
 
+    if (windowed) SdlEvents::Uninstall();
     return player && player->failed() ? kFailed : kOk;
 }
 

@@ -115,16 +115,37 @@ public:
         return true;
     }
 
-    // A screen position in fractions of the screen; object positions wait for the camera.
-    bool Position(engine::Vector2& out)
+    // A screen position: fractions of the screen, or "@Path/To/Object" when `object` can take
+    // it (the object's screen position, looked up when the step runs).
+    bool Position(engine::Vector2& out, std::string* object = nullptr)
     {
-        if (Peek() && !Peek()->quoted && Peek()->text.starts_with('@')) {
-            standalone = error.empty();
-            return Fail("object positions need a camera (not available in this build)");
+        if (Peek() && Peek()->text.starts_with('@')) {
+            Token t;
+            Take("position", t);
+            if (!object) return Fail("this step takes screen fractions, not an object position " + Quoted(t.text));
+            *object = t.text.substr(1);
+            if (object->empty()) return Fail("\"@\" needs an object path, e.g. @Room/Door");
+            out = {};
+            return true;
         }
         double x = 0.0, y = 0.0;
         if (!Number("x", 0.0, 1.0, x) || !Number("y", 0.0, 1.0, y)) return false;
         out = {static_cast<float>(x), static_cast<float>(y)};
+        return true;
+    }
+
+    // A pinch distance: "<n>px" in pixels, or a plain number as a fraction of the screen height.
+    bool Distance(std::string_view what, double& out, bool& pixels)
+    {
+        Token t;
+        if (!Take(what, t)) return false;
+        std::string_view s = t.text;
+        pixels = s.ends_with("px");
+        if (pixels) s.remove_suffix(2);
+        auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+        if (t.quoted || s.empty() || ec != std::errc() || p != s.data() + s.size() || !std::isfinite(out) || out < 0.0)
+            return Fail(std::string(what) + ": " + Quoted(t.text) +
+                        " is not a distance (a fraction of the screen height such as 0.2, or pixels such as 150px)");
         return true;
     }
 
@@ -238,20 +259,33 @@ bool ParseStep(const std::vector<Token>& tokens, WalkStep& s, std::string& error
             else if (phase.text == "move") s.phase = engine::TouchPhase::Moved;
             else if (phase.text == "up") s.phase = engine::TouchPhase::Ended;
             else return r.Fail("unknown touch phase " + Quoted(phase.text) + " (use down, move or up)");
-            return r.Whole("finger id", s.fingerId) && r.Position(s.from);
+            return r.Whole("finger id", s.fingerId) && r.Position(s.from, &s.fromObject);
         });
     if (name == "tap")
-        return run(K::Tap, "tap <x> <y>", [&](LineReader& r) { return r.Position(s.from); });
+        return run(K::Tap, "tap <x> <y>", [&](LineReader& r) { return r.Position(s.from, &s.fromObject); });
     if (name == "drag")
         return run(K::Drag, "drag <x1> <y1> <x2> <y2> <seconds>", [&](LineReader& r) {
-            return r.Position(s.from) && r.Position(s.to) && r.Number("seconds", 0.0, kAnyNonNegative, s.seconds);
+            return r.Position(s.from, &s.fromObject) && r.Position(s.to, &s.toObject) &&
+                   r.Number("seconds", 0.0, kAnyNonNegative, s.seconds);
         });
     if (name == "hold")
         return run(K::Hold, "hold <x> <y> <seconds>", [&](LineReader& r) {
-            return r.Position(s.from) && r.Number("seconds", 0.0, kAnyNonNegative, s.seconds);
+            return r.Position(s.from, &s.fromObject) && r.Number("seconds", 0.0, kAnyNonNegative, s.seconds);
+        });
+    if (name == "pinch")
+        return run(K::Pinch, "pinch <x> <y> <from-distance> <to-distance> <seconds>", [&](LineReader& r) {
+            return r.Position(s.from, &s.fromObject) && r.Distance("from-distance", s.fromDistance, s.fromDistancePixels) &&
+                   r.Distance("to-distance", s.toDistance, s.toDistancePixels) &&
+                   r.Number("seconds", 0.0, kAnyNonNegative, s.seconds);
+        });
+    if (name == "multitap")
+        return run(K::Multitap, "multitap <n> <x> <y>", [&](LineReader& r) {
+            if (!r.Whole("fingers", s.count)) return false;
+            if (s.count < 1 || s.count > 10) return r.Fail("fingers: " + std::to_string(s.count) + " is outside 1..10");
+            return r.Position(s.from, &s.fromObject);
         });
     if (name == "mouse")
-        return run(K::Mouse, "mouse <x> <y>", [&](LineReader& r) { return r.Position(s.from); });
+        return run(K::Mouse, "mouse <x> <y>", [&](LineReader& r) { return r.Position(s.from, &s.fromObject); });
     if (name == "load-scene")
         return run(K::LoadScene, "load-scene <name|index> [additive]", [&](LineReader& r) {
             Token scene;
@@ -278,10 +312,6 @@ bool ParseStep(const std::vector<Token>& tokens, WalkStep& s, std::string& error
     }
     if (name == "screenshot") {
         error = "screenshot: not available in this build";
-        return false;
-    }
-    if (name == "pinch" || name == "multitap") {
-        error = name + ": not available in this build";
         return false;
     }
     error = "unknown step " + Quoted(name);

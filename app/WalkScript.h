@@ -22,7 +22,7 @@ struct WalkCondition {
 // One parsed line of a walkthrough. Positions are screen fractions; they become pixels when
 // the step runs, so a resized screen is honoured.
 struct WalkStep {
-    enum class Kind { Wait, WaitFrames, WaitUntil, Expect, Key, Touch, Tap, Drag, Hold, Mouse, LoadScene, Log, Click };
+    enum class Kind { Wait, WaitFrames, WaitUntil, Expect, Key, Touch, Tap, Drag, Hold, Pinch, Multitap, Mouse, LoadScene, Log, Click };
     enum class KeyAction { Press, Down, Up };
 
     Kind kind = Kind::Log;
@@ -37,6 +37,12 @@ struct WalkStep {
     engine::TouchPhase phase = engine::TouchPhase::Began;
     int fingerId = 0;
     engine::Vector2 from, to;
+    // "@Path/To/Object" positions: the object's screen position, found when the step runs.
+    std::string fromObject, toObject;
+    // pinch: finger spacing at the start and the end, in pixels or fractions of the height.
+    double fromDistance = 0.0, toDistance = 0.0;
+    bool fromDistancePixels = false, toDistancePixels = false;
+    int count = 0; // multitap: fingers
     std::string scene; // load-scene: a name, or digits for a build index
     bool additive = false;
     std::string message;

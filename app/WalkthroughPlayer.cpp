@@ -6,7 +6,10 @@
 #include <ostream>
 #include <sstream>
 
+#include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
+#include "engine/math/Mathf.h"
+#include "engine/render/Camera.h"
 #include "engine/platform/Screen.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/EventSystem.h"
@@ -91,6 +94,55 @@ int WalkthroughPlayer::FreeFinger() const
     return id;
 }
 
+std::vector<int> WalkthroughPlayer::FreeFingers(int count) const
+{
+    std::vector<int> ids;
+    for (int id = 0; static_cast<int>(ids.size()) < count; ++id)
+        if (std::find(heldFingers_.begin(), heldFingers_.end(), id) == heldFingers_.end()) ids.push_back(id);
+    return ids;
+}
+
+bool WalkthroughPlayer::Resolve(engine::Vector2 fraction, const std::string& object, engine::Vector2& pixels, std::string& why)
+{
+    if (object.empty()) {
+        pixels = ToPixels(fraction);
+        return true;
+    }
+    engine::SceneObject* target = engine::Find(object);
+    if (!target) {
+        why = engine::FindIncludingInactive(object) ? "object \"" + object + "\" is inactive" : "no object \"" + object + "\"";
+        return false;
+    }
+    const engine::Camera* camera = engine::Camera::main();
+    if (!camera) {
+        why = "no main camera to see \"" + object + "\" through";
+        return false;
+    }
+    const engine::Vector3 p = camera->WorldToScreenPoint(target->transform().position());
+    if (!(p.z > 0.0f)) {
+        why = "object \"" + object + "\" is behind the camera";
+        return false;
+    }
+    const float w = static_cast<float>(engine::Screen::width), h = static_cast<float>(engine::Screen::height);
+    if (!(p.x >= 0.0f && p.x <= w && p.y >= 0.0f && p.y <= h)) {
+        std::ostringstream at;
+        at << "object \"" << object << "\" is off screen, at (" << p.x << ", " << p.y << ") px";
+        why = at.str();
+        return false;
+    }
+    pixels = {p.x, p.y};
+    return true;
+}
+
+bool WalkthroughPlayer::ResolveStep(const WalkStep& step)
+{
+    std::string why;
+    const bool ok = Resolve(step.from, step.fromObject, stepFrom_, why) &&
+                    (step.kind != WalkStep::Kind::Drag || Resolve(step.to, step.toObject, stepTo_, why));
+    if (!ok) Fail(step, "an on-screen position", why);
+    return ok;
+}
+
 WalkthroughPlayer::StepResult WalkthroughPlayer::Run(const WalkStep& s)
 {
     using K = WalkStep::Kind;
@@ -140,48 +192,92 @@ WalkthroughPlayer::StepResult WalkthroughPlayer::Run(const WalkStep& s)
         return StepResult::Done;
 
     case K::Touch:
-        Input::QueueTouch(s.fingerId, s.phase, ToPixels(s.from));
+        if (!ResolveStep(s)) return StepResult::Failed;
+        Input::QueueTouch(s.fingerId, s.phase, stepFrom_);
         if (s.phase == TouchPhase::Began) heldFingers_.push_back(s.fingerId);
         if (s.phase == TouchPhase::Ended) std::erase(heldFingers_, s.fingerId);
         return StepResult::Done;
 
     case K::Tap:
         if (k == 0) {
+            if (!ResolveStep(s)) return StepResult::Failed;
             stepFinger_ = FreeFinger();
-            Input::QueueTouch(stepFinger_, TouchPhase::Began, ToPixels(s.from));
+            Input::QueueTouch(stepFinger_, TouchPhase::Began, stepFrom_);
             return StepResult::NeedsFrame;
         }
-        Input::QueueTouch(stepFinger_, TouchPhase::Ended, ToPixels(s.from));
+        Input::QueueTouch(stepFinger_, TouchPhase::Ended, stepFrom_);
         return StepResult::Done;
 
     case K::Drag: {
         // Down, then n moves reaching the end point, then up in the frame after the last move.
         const int n = FramesFor(s.seconds);
         if (k == 0) {
+            if (!ResolveStep(s)) return StepResult::Failed;
             stepFinger_ = FreeFinger();
-            Input::QueueTouch(stepFinger_, TouchPhase::Began, ToPixels(s.from));
+            Input::QueueTouch(stepFinger_, TouchPhase::Began, stepFrom_);
             return StepResult::NeedsFrame;
         }
         if (k <= n) {
             const float t = static_cast<float>(k) / static_cast<float>(n);
-            Input::QueueTouch(stepFinger_, TouchPhase::Moved, ToPixels(engine::Vector2::LerpUnclamped(s.from, s.to, t)));
+            Input::QueueTouch(stepFinger_, TouchPhase::Moved, engine::Vector2::LerpUnclamped(stepFrom_, stepTo_, t));
             return StepResult::NeedsFrame;
         }
-        Input::QueueTouch(stepFinger_, TouchPhase::Ended, ToPixels(s.to));
+        Input::QueueTouch(stepFinger_, TouchPhase::Ended, stepTo_);
         return StepResult::Done;
     }
 
     case K::Hold:
         if (k == 0) {
+            if (!ResolveStep(s)) return StepResult::Failed;
             stepFinger_ = FreeFinger();
-            Input::QueueTouch(stepFinger_, TouchPhase::Began, ToPixels(s.from));
+            Input::QueueTouch(stepFinger_, TouchPhase::Began, stepFrom_);
         }
         if (k < FramesFor(s.seconds)) return StepResult::NeedsFrame;
-        Input::QueueTouch(stepFinger_, TouchPhase::Ended, ToPixels(s.from));
+        Input::QueueTouch(stepFinger_, TouchPhase::Ended, stepFrom_);
         return StepResult::Done;
 
+    case K::Pinch: {
+        // Two fingers on a horizontal line through the centre; like drag, n moves then the lift.
+        const int n = FramesFor(s.seconds);
+        const float height = static_cast<float>(engine::Screen::height);
+        const float from = static_cast<float>(s.fromDistancePixels ? s.fromDistance : s.fromDistance * height);
+        const float to = static_cast<float>(s.toDistancePixels ? s.toDistance : s.toDistance * height);
+        auto place = [&](float distance, TouchPhase phase) {
+            Input::QueueTouch(stepFingers_[0], phase, stepFrom_ - engine::Vector2{distance * 0.5f, 0.0f});
+            Input::QueueTouch(stepFingers_[1], phase, stepFrom_ + engine::Vector2{distance * 0.5f, 0.0f});
+        };
+        if (k == 0) {
+            if (!ResolveStep(s)) return StepResult::Failed;
+            stepFingers_ = FreeFingers(2);
+            place(from, TouchPhase::Began);
+            return StepResult::NeedsFrame;
+        }
+        if (k <= n) {
+            place(engine::Mathf::LerpUnclamped(from, to, static_cast<float>(k) / static_cast<float>(n)), TouchPhase::Moved);
+            return StepResult::NeedsFrame;
+        }
+        place(to, TouchPhase::Ended);
+        return StepResult::Done;
+    }
+
+    case K::Multitap: {
+        constexpr float kSpacing = 30.0f;
+        auto where = [&](int i) {
+            return stepFrom_ + engine::Vector2{(static_cast<float>(i) - static_cast<float>(s.count - 1) * 0.5f) * kSpacing, 0.0f};
+        };
+        if (k == 0) {
+            if (!ResolveStep(s)) return StepResult::Failed;
+            stepFingers_ = FreeFingers(s.count);
+            for (int i = 0; i < s.count; ++i) Input::QueueTouch(stepFingers_[i], TouchPhase::Began, where(i));
+            return StepResult::NeedsFrame;
+        }
+        for (int i = 0; i < s.count; ++i) Input::QueueTouch(stepFingers_[i], TouchPhase::Ended, where(i));
+        return StepResult::Done;
+    }
+
     case K::Mouse:
-        Input::QueueMouseMove(ToPixels(s.from));
+        if (!ResolveStep(s)) return StepResult::Failed;
+        Input::QueueMouseMove(stepFrom_);
         return StepResult::Done;
 
     case K::LoadScene: {

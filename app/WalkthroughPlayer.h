@@ -14,8 +14,16 @@
 //                                       right 0-9 f1-f12 "left shift" ...
 //   touch <down|move|up> <id> <x> <y>
 //   tap <x> <y>                         down, then up one frame later
-//   drag <x1> <y1> <x2> <y2> <seconds>  down, a straight move every frame, then up
+//   drag <x1> <y1> <x2> <y2> <seconds>  down, a straight move every frame, then up (a drag
+//                                       that races off at once is a swipe to the gestures,
+//                                       not a long-press drag: give it time)
 //   hold <x> <y> <seconds>              down, still for <seconds>, then up
+//   pinch <x> <y> <from> <to> <seconds> two fingers side by side about x y, <from> apart, down;
+//                                       moved every frame until <to> apart; then both up.
+//                                       Distances: a plain number is a fraction of the screen
+//                                       height (0.2), "<n>px" is pixels (150px)
+//   multitap <n> <x> <y>                n fingers (1..10) in a row about x y, 30 px apart,
+//                                       down in one frame and up in the next
 //   mouse <x> <y>
 //   click <object path>                 clicks the Button, Toggle, Dropdown (or Slider, at its
 //                                       centre) on that object as a pointer would, in the next
@@ -23,8 +31,11 @@
 //                                       interactable or covered by another UI element
 //   load-scene <name|index> [additive]
 //   log <text>                          prints "log: <text>"
-//   screenshot, pinch, multitap, and positions "@Object/Path" are not available in this build.
-// Positions are fractions 0..1 of the screen, origin bottom left.
+//   screenshot is not available in this build.
+// Positions are fractions 0..1 of the screen, origin bottom left, or "@Path/To/Object": where
+// the object's position shows on screen through the main camera, looked up when the step
+// starts (a step fails when there is no main camera, the object is missing or inactive, or it
+// lies behind the camera or off screen).
 //
 // Queries
 //   scene.active.name  scene.active.buildIndex  scene.count  frame  time
@@ -91,6 +102,11 @@ private:
     StepResult Fail(const WalkStep& step, std::string_view expected, std::string_view seen);
     int FramesFor(double seconds) const;
     int FreeFinger() const;
+    std::vector<int> FreeFingers(int count) const;
+    // A step position in pixels; false with the reason when an object position cannot be had.
+    static bool Resolve(engine::Vector2 fraction, const std::string& object, engine::Vector2& pixels, std::string& why);
+    // Fixes the step's positions in pixels, or fails the step with the reason.
+    bool ResolveStep(const WalkStep& step);
 
     std::ostream& out_;
     std::ostream& err_;
@@ -100,6 +116,8 @@ private:
     int stepFrame_ = 0;      // frames run since the current step began
     double stepStart_ = 0.0; // game or unscaled time when the current step began
     int stepFinger_ = 0;
+    std::vector<int> stepFingers_;     // pinch and multitap
+    engine::Vector2 stepFrom_, stepTo_; // the step's positions in pixels, fixed at its start
     std::vector<int> heldFingers_; // fingers put down by `touch` and not yet lifted
     float frameTime_ = 1.0f / 60.0f;
     int passed_ = 0;

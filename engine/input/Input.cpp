@@ -117,8 +117,27 @@ void Input::QueueTouch(int id, TouchPhase phase, Vector2 pos)
     queue_.push_back({Event::TouchEv, id, phase, false, pos});
 }
 void Input::QueueKey(KeyCode key, bool down) { queue_.push_back({Event::KeyEv, Idx(key), {}, down, {}}); }
-void Input::QueueMouseMove(Vector2 pos) { queue_.push_back({Event::MouseMove, 0, {}, false, pos}); }
-void Input::QueueMouseButton(int b, bool down) { queue_.push_back({Event::MouseButton, b, {}, down, {}}); }
+void Input::QueueMouseMove(Vector2 pos)
+{
+    queue_.push_back({Event::MouseMove, 0, {}, false, pos});
+    if (mouseTouchDown_ && pos != queuedMouse_) QueueTouch(kMouseFingerId, TouchPhase::Moved, pos);
+    queuedMouse_ = pos;
+}
+
+void Input::QueueMouseButton(int b, bool down)
+{
+    queue_.push_back({Event::MouseButton, b, {}, down, {}});
+    if (b != 0) return;
+    // The touch follows the button as queued, so a press and release between two frames is
+    // still a whole tap; a release after the switch went off still lifts the finger.
+    if (down && mouseAsTouch && !mouseTouchDown_) {
+        mouseTouchDown_ = true;
+        QueueTouch(kMouseFingerId, TouchPhase::Began, queuedMouse_);
+    } else if (!down && mouseTouchDown_) {
+        mouseTouchDown_ = false;
+        QueueTouch(kMouseFingerId, TouchPhase::Ended, queuedMouse_);
+    }
+}
 void Input::QueueScroll(Vector2 d) { queue_.push_back({Event::Scroll, 0, {}, false, d}); }
 
 void Input::BeginFrame(float dt)
@@ -198,7 +217,9 @@ void Input::Reset()
 {
     queue_.clear();
     touches_.clear();
-    mouse_ = mouseDelta_ = scroll_ = Vector2::zero;
+    mouse_ = mouseDelta_ = scroll_ = queuedMouse_ = Vector2::zero;
+    mouseTouchDown_ = false;
+    mouseAsTouch = false;
     std::fill(std::begin(buttons_), std::end(buttons_), false);
     std::fill(std::begin(buttonsDown_), std::end(buttonsDown_), false);
     std::fill(std::begin(buttonsUp_), std::end(buttonsUp_), false);

@@ -63,6 +63,12 @@ public:
     static float GetAxis(std::string_view name);
     static float GetAxisRaw(std::string_view name);
 
+    // While set, the left mouse button is also a single touch (finger kMouseFingerId) that
+    // follows the pointer. The game sets it in its single-finger control modes, where a desktop
+    // player drives the touch controls with the mouse.
+    static inline bool mouseAsTouch = false;
+    static constexpr int kMouseFingerId = -1;
+
     // Feeding: platform and virtual sources queue events; BeginFrame applies them.
     static void QueueTouch(int fingerId, TouchPhase phase, Vector2 position);
     static void QueueKey(KeyCode key, bool down);
@@ -87,6 +93,8 @@ private:
     static inline std::vector<Event> queue_;
     static inline std::vector<Touch> touches_;
     static inline Vector2 mouse_;
+    static inline Vector2 queuedMouse_;      // the pointer as of the last queued event
+    static inline bool mouseTouchDown_ = false; // a mouse touch is down as of the queue
     static inline Vector2 mouseDelta_;
     static inline Vector2 scroll_;
     static inline bool buttons_[3] = {false, false, false};

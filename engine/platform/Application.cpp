@@ -7,6 +7,7 @@
 #include "engine/core/Routine.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/platform/Permission.h"
 #include "engine/scene/SceneManager.h"
 
 namespace engine {
@@ -83,7 +84,27 @@ void Application::RunFrame(float unscaledDelta)
     for (EngineSystem* s : systems_) s->FrameEnd();
 }
 
-void Application::SetPaused(bool paused) { Lifecycle::RunApplicationPause(paused); }
+void Application::SetPaused(bool paused)
+{
+    if (paused == paused_) return;
+    paused_ = paused;
+    Lifecycle::RunApplicationPause(paused);
+    pauseChanged.Invoke(paused);
+}
+
+void Application::SetFocused(bool focused)
+{
+    if (focused == focused_) return;
+    focused_ = focused;
+    focusChanged.Invoke(focused);
+}
+
+void Application::SetPlatformProfile(PlatformProfile profile)
+{
+    profile_ = profile;
+    isMobilePlatform = profile == PlatformProfile::Mobile;
+    platformName = isMobilePlatform ? "Mobile" : "Linux";
+}
 
 void Application::Shutdown()
 {
@@ -93,8 +114,15 @@ void Application::Shutdown()
     RoutineScheduler::Instance().StopAll();
     Lifecycle::Reset();
     Input::Reset();
+    Permission::Reset();
     Time::Reset();
     quitRequested_ = false;
+    paused_ = false;
+    focused_ = true;
+    pauseChanged.Clear();
+    focusChanged.Clear();
+    targetFrameRate = -1;
+    SetPlatformProfile(PlatformProfile::Desktop);
     fixedAccumulator_ = 0.0;
 }
 

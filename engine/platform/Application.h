@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Callbacks.h"
+
 namespace engine {
 
 class EngineSystem {
@@ -31,8 +33,22 @@ public:
     static void Quit() { quitRequested_ = true; }
     static bool quitRequested() { return quitRequested_; }
 
-    // Calls OnApplicationPause on every live component.
+    // Going to the background (minimised, hidden) and back: OnApplicationPause on every live
+    // component, then pauseChanged. A repeat of the current state changes nothing.
     static void SetPaused(bool paused);
+    static bool isPaused() { return paused_; }
+    static inline Callbacks<bool> pauseChanged;
+
+    // Keyboard focus gained or lost; the game keeps running either way.
+    static void SetFocused(bool focused);
+    static bool isFocused() { return focused_; }
+    static inline Callbacks<bool> focusChanged;
+
+    // The device family the game believes it runs on. Desktop is the truth on this build;
+    // tests switch to Mobile to exercise the phone paths (permissions must then be asked for).
+    enum class PlatformProfile : int32_t { Desktop = 0, Mobile = 1 };
+    static void SetPlatformProfile(PlatformProfile profile);
+    static PlatformProfile platformProfile() { return profile_; }
 
     // Destroys every scene and object and stops every routine; the engine is then as new.
     static void Shutdown();
@@ -40,15 +56,24 @@ public:
     // Set while a scripted walkthrough drives the game; game code reads it to stay quiet.
     static inline bool testsRunning = false;
 
+    // Frames per second the windowed loop sleeps to; -1 (or 0) leaves the pace to vsync.
     static inline int targetFrameRate = -1;
     static inline bool isHeadless = true;
     static inline bool isEditor = false;
     static inline bool isMobilePlatform = false;
+#ifdef NDEBUG
+    static inline bool isDevelopmentBuild = false;
+#else
+    static inline bool isDevelopmentBuild = true;
+#endif
     static inline std::string platformName = "Linux";
     static inline std::string version = "0.1.0";
 
 private:
     static inline bool quitRequested_ = false;
+    static inline bool paused_ = false;
+    static inline bool focused_ = true;
+    static inline PlatformProfile profile_ = PlatformProfile::Desktop;
     static inline double fixedAccumulator_ = 0.0;
     static inline std::vector<EngineSystem*> systems_;
 };
