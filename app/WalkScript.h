@@ -22,7 +22,7 @@ struct WalkCondition {
 // One parsed line of a walkthrough. Positions are screen fractions; they become pixels when
 // the step runs, so a resized screen is honoured.
 struct WalkStep {
-    enum class Kind { Wait, WaitFrames, WaitUntil, Expect, Key, Touch, Tap, Drag, Hold, Mouse, LoadScene, Log };
+    enum class Kind { Wait, WaitFrames, WaitUntil, Expect, Key, Touch, Tap, Drag, Hold, Mouse, LoadScene, Log, Screenshot };
     enum class KeyAction { Press, Down, Up };
 
     Kind kind = Kind::Log;
@@ -39,7 +39,7 @@ struct WalkStep {
     engine::Vector2 from, to;
     std::string scene; // load-scene: a name, or digits for a build index
     bool additive = false;
-    std::string message;
+    std::string message; // log: the text; screenshot: the PNG file
 };
 
 // Reads a walkthrough's text into steps, all at once, so a typo anywhere fails before the

@@ -8,6 +8,7 @@
 
 #include "engine/core/Time.h"
 #include "engine/platform/Screen.h"
+#include "engine/render/ScreenCapture.h"
 #include "engine/scene/SceneManager.h"
 
 namespace app {
@@ -76,6 +77,11 @@ WalkthroughPlayer::Status WalkthroughPlayer::Advance()
     }
     finished_ = true;
     return Status::Finished;
+}
+
+bool WalkthroughPlayer::wantsScreenshots() const
+{
+    return std::any_of(steps_.begin(), steps_.end(), [](const WalkStep& s) { return s.kind == WalkStep::Kind::Screenshot; });
 }
 
 int WalkthroughPlayer::FramesFor(double seconds) const
@@ -202,6 +208,16 @@ WalkthroughPlayer::StepResult WalkthroughPlayer::Run(const WalkStep& s)
 
     case K::Log:
         out_ << "log: " << s.message << "\n";
+        return StepResult::Done;
+
+    case K::Screenshot:
+        // Asked for now, written when the next frame has been drawn.
+        if (k == 0) {
+            engine::ScreenCapture::CaptureScreenshot(s.message);
+            return StepResult::NeedsFrame;
+        }
+        if (engine::ScreenCapture::lastWrittenPath() != s.message || !engine::ScreenCapture::lastWriteSucceeded())
+            return Fail(s, "a screenshot written to " + s.message, "no file written (see the log)");
         return StepResult::Done;
     }
     return StepResult::Done;

@@ -19,7 +19,9 @@
 //   mouse <x> <y>
 //   load-scene <name|index> [additive]
 //   log <text>                          prints "log: <text>"
-//   screenshot, pinch, multitap, and positions "@Object/Path" are not available in this build.
+//   screenshot <file>                   writes a PNG of the next frame (the runner then draws
+//                                       offscreen)
+//   pinch, multitap, and positions "@Object/Path" are not available in this build.
 // Positions are fractions 0..1 of the screen, origin bottom left.
 //
 // Queries
@@ -68,6 +70,8 @@ public:
     void PrintSummary() const;
 
     int passed() const { return passed_; }
+    // True when a step takes screenshots, so the run must draw.
+    bool wantsScreenshots() const;
     bool failed() const { return failed_; }
     const std::string& fileName() const { return fileName_; }
 

@@ -184,4 +184,39 @@ Texture2D* Texture2D::blackTexture()
     return t;
 }
 
+Texture2D* Texture2D::grayTexture()
+{
+    static Texture2D* t = Solid(Color{0.5f, 0.5f, 0.5f, 1});
+    return t;
+}
+
+void Texture2D::ReadPixels(const Rect& source, int destX, int destY)
+{
+    if (!HasContext()) return;
+    const int sx = static_cast<int>(source.x), sy = static_cast<int>(source.y);
+    const int w = std::min(static_cast<int>(source.width), width_ - destX);
+    const int h = std::min(static_cast<int>(source.height), height_ - destY);
+    if (w <= 0 || h <= 0 || destX < 0 || destY < 0) return;
+    std::vector<Color32> block(static_cast<size_t>(w) * h);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(sx, sy, w, h, GL_RGBA, GL_UNSIGNED_BYTE, block.data());
+    // GL rows are bottom-up, as are ours: a straight copy.
+    for (int y = 0; y < h; ++y)
+        std::copy_n(block.begin() + static_cast<size_t>(y) * w, w,
+                    pixels_.begin() + static_cast<size_t>(destY + y) * width_ + destX);
+    dirty_ = true;
+}
+
+void Texture2D::CopyScaledFrom(const Texture2D& source)
+{
+    for (int y = 0; y < height_; ++y)
+        for (int x = 0; x < width_; ++x) {
+            const float u = (x + 0.5f) / width_, v = (y + 0.5f) / height_;
+            pixels_[static_cast<size_t>(y) * width_ + x] = Color32(source.GetPixelBilinear(u, v));
+        }
+    dirty_ = true;
+}
+
+uint32_t Texture::nativeTarget() const { return GL_TEXTURE_2D; }
+
 } // namespace engine
