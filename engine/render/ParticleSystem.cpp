@@ -131,7 +131,8 @@ void ParticleSystem::Simulate(float seconds)
         float emitTime = dt;
         if (!looping && after > duration) emitTime = std::max(0.0f, duration - before);
         emitAccumulator_ += rateOverTime * emitTime;
-        const int n = static_cast<int>(emitAccumulator_);
+        // A little slack so 0.1 + 0.1 + ... reaching "1" in floats still counts as one.
+        const int n = static_cast<int>(emitAccumulator_ + 1e-4f);
         emitAccumulator_ -= n;
         Emit(n);
         time_ = after;

@@ -27,7 +27,7 @@ TEST(WalkScriptTest, EveryBadLineFailsWithFileLineAndProblem)
         {"hold 0.5 0.5", "t.walk:1: hold: missing seconds (hold <x> <y> <seconds>)"},
         {"pinch 0.5 0.5 2", "t.walk:1: pinch: not available in this build"},
         {"multitap 0.5 0.5 2", "t.walk:1: multitap: not available in this build"},
-        {"screenshot end.png", "t.walk:1: screenshot: not available in this build"},
+        {"screenshot", "t.walk:1: screenshot: missing file (screenshot <file>)"},
         {"key warp", "t.walk:1: key: unknown key \"warp\""},
         {"key e twice", "t.walk:1: key: unknown key action \"twice\" (use down, up or press)"},
         {"touch press 0 0.5 0.5", "t.walk:1: touch: unknown touch phase \"press\" (use down, move or up)"},
