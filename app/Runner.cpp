@@ -152,6 +152,7 @@ int Runner::Start(const RunOptions& options)
             Application::isHeadless = true;
             SceneManager::deterministicLoads = true;
         }
+        RenderSystem::KeepDriverLoaded();
         RenderSystem::EnsureRegistered();
     }
 

@@ -4,7 +4,14 @@
 
 #include <SDL2/SDL.h>
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+#include <chrono>
 #include <cmath>
 
 #include "engine/core/SceneObject.h"
@@ -140,6 +147,22 @@ void DrawSky(Material& sky, detail::DrawState& state)
 
 bool RenderSystem::hasContext() { return SDL_GL_GetCurrentContext() != nullptr; }
 
+void RenderSystem::KeepDriverLoaded()
+{
+    std::vector<std::string> names;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* out) {
+            const std::string_view n = info->dlpi_name ? info->dlpi_name : "";
+            if (n.find("_dri.so") != std::string_view::npos || n.find("libgallium") != std::string_view::npos ||
+                n.find("libEGL_mesa") != std::string_view::npos || n.find("libGLX_mesa") != std::string_view::npos)
+                static_cast<std::vector<std::string>*>(out)->emplace_back(n);
+            return 0;
+        },
+        &names);
+    // RTLD_NOLOAD takes no new reference to anything not loaded; RTLD_NODELETE pins what is.
+    for (const std::string& n : names) dlopen(n.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+}
+
 void RenderSystem::EnsureRegistered()
 {
     static RenderSystem system;
@@ -169,7 +192,18 @@ void RenderSystem::Render()
 
     std::vector<Camera*> cams = Camera::allCameras();
     std::stable_partition(cams.begin(), cams.end(), [](const Camera* c) { return c->targetTexture != nullptr; });
-    for (Camera* c : cams) RenderCamera(*c);
+    for (Camera* c : cams) {
+        if (!timeCameras) {
+            RenderCamera(*c);
+            continue;
+        }
+        glFinish();
+        const auto begin = std::chrono::steady_clock::now();
+        RenderCamera(*c);
+        glFinish();
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+        (c->targetTexture ? current.targetCamerasMs : current.screenCamerasMs) += ms;
+    }
     RenderTexture::SetActive(nullptr);
     glViewport(0, 0, Screen::width, Screen::height);
     lastFrame = current;

@@ -19,11 +19,19 @@ struct RenderStats {
     int cameras = 0;
     int drawCalls = 0;
     int culled = 0;
+    // Filled only while RenderSystem::timeCameras is set (benchmarks): milliseconds spent in
+    // cameras drawing into textures and into the screen, GPU work included.
+    double targetCamerasMs = 0.0;
+    double screenCamerasMs = 0.0;
 };
 
 class RenderSystem : public EngineSystem {
 public:
     static void EnsureRegistered();
+    // Keeps the GL driver's shared libraries loaded when the window closes, so a window
+    // reopened later (tests, a second run in one process) does not reload them, and what the
+    // driver keeps for the process stays reachable for leak checkers.
+    static void KeepDriverLoaded();
     static bool hasContext();
 
     void Render() override;
@@ -41,6 +49,8 @@ public:
     using Stats = RenderStats;
     static inline Stats lastFrame{};
     static inline Stats current{};
+    // Waits for the GPU after each camera so its time can be told apart (slows the frame).
+    static inline bool timeCameras = false;
 };
 
 // Shows the frame: writes a screenshot when one was asked for, then swaps the window.
