@@ -254,19 +254,19 @@ void RenderSystem::RenderCamera(Camera& cam)
         Mesh* mesh = r->PrepareMesh(cam);
         if (!mesh) continue;
         const Bounds b = r->bounds();
-        if (!frustum.Visible(b)) {
-            ++current.culled;
-            continue;
-        }
+        const bool inView = frustum.Visible(b);
         const float dist = Vector3::Dot(b.center - camPos, camFwd);
         const int subs = mesh->subMeshCount();
+        bool drawn = false;
         for (int s = 0; s < subs && s < static_cast<int>(r->sharedMaterials.size()); ++s) {
             Material* m = r->sharedMaterials[static_cast<size_t>(s)].get();
             if (!m) continue;
             Shader* sh = m->shader();
-            if (!sh) continue;
+            if (!sh || !(inView || sh->definition().coversView)) continue;
             items.push_back({r, mesh, s, m, sh, m->effectiveRenderQueue(), dist});
+            drawn = true;
         }
+        if (!drawn && !inView) ++current.culled;
     }
     std::stable_sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
         const bool ablend = a.queue >= 2500, bblend = b.queue >= 2500;

@@ -39,6 +39,7 @@ struct ShaderDefinition {
     bool zTest = true;
     CullMode cull = CullMode::Back;
     int renderQueue = 2000; // < 2500 opaque (front to back), >= 2500 blended (back to front)
+    bool coversView = false; // draws over the whole view whatever the object's place: never culled
 };
 
 class Shader {

@@ -181,6 +181,65 @@ void main() {
 }
 )";
 
+// Game surfaces that show progress: a platform whose band fills with "_progress", a beacon
+// that lights up with "_isComplete", and a beam tinted by "_beamColor".
+const char* kPlatformFragment = R"(
+in vec3 vWorldPos;
+in vec3 vNormal;
+in vec2 vUV;
+in vec4 vColor;
+uniform vec4 _Color;
+uniform sampler2D _MainTex;
+uniform vec4 _MainTex_ST;
+uniform float _Glossiness;
+uniform float _progress;
+uniform vec4 _ProgressColor;
+out vec4 fragColor;
+void main() {
+    vec4 base = _Color * texture(_MainTex, vUV * _MainTex_ST.xy + _MainTex_ST.zw) * vColor;
+    vec3 n = normalize(gl_FrontFacing ? vNormal : -vNormal);
+    vec3 c = Lighting(base.rgb, n, vWorldPos, _Glossiness);
+    if (vUV.x <= clamp(_progress, 0.0, 1.0)) c += _ProgressColor.rgb;
+    fragColor = vec4(ApplyFog(c, vWorldPos), base.a);
+}
+)";
+
+const char* kBeaconFragment = R"(
+in vec3 vWorldPos;
+in vec3 vNormal;
+in vec2 vUV;
+in vec4 vColor;
+uniform vec4 _Color;
+uniform sampler2D _MainTex;
+uniform vec4 _MainTex_ST;
+uniform float _Glossiness;
+uniform float _isComplete;
+uniform vec4 _CompleteColor;
+out vec4 fragColor;
+void main() {
+    vec4 base = _Color * texture(_MainTex, vUV * _MainTex_ST.xy + _MainTex_ST.zw) * vColor;
+    vec3 n = normalize(gl_FrontFacing ? vNormal : -vNormal);
+    vec3 c = Lighting(base.rgb, n, vWorldPos, _Glossiness) + _CompleteColor.rgb * clamp(_isComplete, 0.0, 1.0);
+    fragColor = vec4(ApplyFog(c, vWorldPos), base.a);
+}
+)";
+
+const char* kBeamFragment = R"(
+in vec3 vWorldPos;
+in vec3 vNormal;
+in vec2 vUV;
+in vec4 vColor;
+uniform vec4 _WorldSpaceCameraPos;
+uniform vec4 _beamColor;
+out vec4 fragColor;
+void main() {
+    vec3 n = normalize(gl_FrontFacing ? vNormal : -vNormal);
+    vec3 v = normalize(_WorldSpaceCameraPos.xyz - vWorldPos);
+    float core = pow(clamp(abs(dot(n, v)), 0.0, 1.0), 2.0);
+    fragColor = vec4(_beamColor.rgb * core * _beamColor.a, 1.0);
+}
+)";
+
 // The portal surface is a window: it samples the other camera's picture where the surface
 // covers the screen, not with the mesh's own coordinates.
 const char* kPortalFragment = R"(
@@ -344,6 +403,23 @@ std::vector<ShaderDefinition> BuiltinShaderDefinitions()
     dissolve.push_back(FloatProp("_EdgeWidth", 0.06f));
     d.push_back({"Dissolve", kStandardVertex, lighting + kDissolveFragment, dissolve});
 
+    auto platform = LitProperties();
+    platform.push_back(FloatProp("_progress", 0.0f));
+    platform.push_back(ColorProp("_ProgressColor", Color{0.2f, 0.6f, 1.0f, 1.0f}));
+    d.push_back({"Platform", kStandardVertex, lighting + kPlatformFragment, platform});
+
+    auto beacon = LitProperties();
+    beacon.push_back(FloatProp("_isComplete", 0.0f));
+    beacon.push_back(ColorProp("_CompleteColor", Color{0.3f, 1.0f, 0.5f, 1.0f}));
+    d.push_back({"Beacon", kStandardVertex, lighting + kBeaconFragment, beacon});
+
+    ShaderDefinition beam{"Beam", kStandardVertex, kBeamFragment, {ColorProp("_beamColor", Color{0.5f, 0.8f, 1.0f, 1.0f})}};
+    beam.blend = BlendMode::Additive;
+    beam.zWrite = false;
+    beam.cull = CullMode::Off;
+    beam.renderQueue = 3000;
+    d.push_back(beam);
+
     d.push_back({"Unlit", kStandardVertex, lighting + kUnlitFragment, {ColorProp("_Color", Color::white), TexProp("_MainTex")}});
 
     ShaderDefinition unlitAlpha{"Unlit/Transparent", kStandardVertex, lighting + kUnlitFragment,
@@ -371,6 +447,7 @@ std::vector<ShaderDefinition> BuiltinShaderDefinitions()
     overlay.zWrite = false;
     overlay.cull = CullMode::Off;
     overlay.renderQueue = 4000;
+    overlay.coversView = true;
     d.push_back(overlay);
 
     ShaderDefinition sky{"Sky", kSkyVertex, kSkyFragment,

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "engine/render/Graphics.h"
+#include "engine/render/Light.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/ScreenCapture.h"
 #include "engine/render/Shader.h"
@@ -255,6 +256,153 @@ TEST_F(DrawTest, MultisampledTargetsResolveBeforeTheyAreRead)
     EXPECT_TRUE(enginetest::Near(back.GetPixel(16, 16), Color::red));
     EXPECT_TRUE(enginetest::Near(back.GetPixel(1, 1), Color::blue));
     cam->targetTexture = nullptr;
+}
+
+TEST_F(DrawTest, EveryBuiltInShaderBuilds)
+{
+    for (const char* name : {"Lit", "Dissolve", "Unlit", "Unlit/Transparent", "Highlight", "Portal", "Overlay", "Sky",
+                             "Particles", "Particles/Additive", "Lines", "Hidden/Blit", "Platform", "Beacon", "Beam"}) {
+        Shader* s = Shader::Find(name);
+        ASSERT_NE(s, nullptr) << name;
+        EXPECT_TRUE(s->Bind()) << name; // compile and link errors are logged with the stage
+    }
+}
+
+TEST_F(DrawTest, ThePortalSurfaceShowsTheTextureWhereItCoversTheScreen)
+{
+    // Left half red, right half green: a surface on the right of the screen shows green all
+    // over, whatever its own texture coordinates say.
+    Texture2D halves(2, 1);
+    halves.SetPixel(0, 0, Color::red);
+    halves.SetPixel(1, 0, Color::green);
+    halves.filterMode = FilterMode::Point;
+    halves.Apply();
+    RenderTexture view(Screen::width, Screen::height);
+    Graphics::Blit(&halves, &view);
+    auto portal = std::make_unique<Material>(Shader::Find("Portal"));
+    portal->SetTexture("_Texture", &view);
+
+    MakeCamera({0, 0, -2}, Color::blue);
+    MakeShape("Right", "Quad", {0.6f, 0, 0}, portal.get(), {0.5f, 0.5f, 1});
+    MakeShape("Left", "Quad", {-0.6f, 0, 0}, portal.get(), {0.5f, 0.5f, 1});
+    Step();
+    Draw();
+    const Vector3 right = Camera::main()->WorldToViewportPoint({0.6f, 0, 0});
+    const Vector3 left = Camera::main()->WorldToViewportPoint({-0.6f, 0, 0});
+    for (float dx : {-0.03f, 0.0f, 0.03f}) {
+        EXPECT_TRUE(enginetest::Near(ScreenPixel(right.x + dx, 0.5f), Color::green)) << dx;
+        EXPECT_TRUE(enginetest::Near(ScreenPixel(left.x + dx, 0.5f), Color::red)) << dx;
+    }
+}
+
+TEST_F(DrawTest, TheOverlayCoversTheWholeViewByItsIntensityAndFeedFade)
+{
+    auto red = Unlit(Color::red);
+    Texture2D feed(2, 2);
+    for (int i = 0; i < 4; ++i) feed.SetPixel(i % 2, i / 2, Color::green);
+    feed.Apply();
+    auto overlay = std::make_unique<Material>(Shader::Find("Overlay"));
+    overlay->SetTexture("_MainTex", &feed);
+    overlay->SetColor("_Color", Color::white);
+    MakeCamera({0, 0, -2}, Color::blue);
+    MakeShape("Thing", "Quad", {0, 0, 0}, red.get());
+    MakeShape("Overlay", "Quad", {50, 50, 50}, overlay.get()); // placed anywhere: it covers the view
+    Step();
+    struct Case {
+        float intensity, fade, depthOffset;
+        Color centre, corner;
+    };
+    const Case cases[] = {
+        {0, 0, 0, Color::red, Color::blue},     // off: the view as it is
+        {0, 1, 0, Color::green, Color::green},  // the feed over everything
+        {0, 1, 5, Color::red, Color::green},    // 5 m away: the nearer quad stays in front
+    };
+    for (const Case& c : cases) {
+        overlay->SetFloat("_intensity", c.intensity);
+        overlay->SetFloat("_cameraFeedFade", c.fade);
+        overlay->SetFloat("_depthOffset", c.depthOffset);
+        Draw();
+        EXPECT_TRUE(enginetest::Near(ScreenPixel(0.5f, 0.5f), c.centre)) << c.fade << " " << c.depthOffset;
+        EXPECT_TRUE(enginetest::Near(ScreenPixel(0.02f, 0.02f), c.corner)) << c.fade << " " << c.depthOffset;
+    }
+    overlay->SetFloat("_cameraFeedFade", 0);
+    overlay->SetFloat("_intensity", 1);
+    Draw();
+    const Color shimmer = ScreenPixel(0.02f, 0.02f);
+    EXPECT_GT(shimmer.r, 0.2f); // the scan colour blends over the background
+    EXPECT_GT(shimmer.b, 0.5f);
+}
+
+TEST_F(DrawTest, LightsAndAmbientLightALitSurface)
+{
+    auto white = std::make_unique<Material>(Shader::Find("Lit"));
+    white->SetFloat("_Glossiness", 0);
+    white->SetFloat("_ReflectionIntensity", 0);
+    RenderSettings::reflectionIntensity = 0;
+    MakeCamera({0, 0, -2});
+    MakeShape("Wall", "Quad", {0, 0, 0}, white.get(), {4, 4, 1});
+    SceneObject* sunObject = Make("Sun");
+    auto* sun = sunObject->AddComponent<Light>();
+    sun->lightType = LightType::Directional;
+    sunObject->transform().SetRotation(Quaternion::LookRotation(Vector3::forward)); // shining onto the wall
+    SceneObject* lampObject = Make("Lamp");
+    auto* lamp = lampObject->AddComponent<Light>();
+    lamp->lightType = LightType::Point;
+    lamp->color = Color::red;
+    lamp->range = 2;
+    Step();
+    struct Case {
+        Color ambient;
+        bool sunOn, lampOn;
+        Vector3 lampAt;
+        Color centre;
+    };
+    const Case cases[] = {
+        {Color::black, false, false, {}, Color::black},
+        {Color{0.3f, 0.3f, 0.3f, 1}, false, false, {}, Color{0.3f, 0.3f, 0.3f, 1}},
+        {Color::black, true, false, {}, Color::white},
+        {Color::black, false, true, {0, 0, -1}, Color{0.25f, 0, 0, 1}},  // (1 - 1/2)^2 at a metre
+        {Color::black, false, true, {0, 0, -5}, Color::black},           // out of range
+    };
+    for (const Case& c : cases) {
+        RenderSettings::ambientSkyColor = RenderSettings::ambientEquatorColor = RenderSettings::ambientGroundColor = c.ambient;
+        sun->SetEnabled(c.sunOn);
+        lamp->SetEnabled(c.lampOn);
+        lampObject->transform().SetPosition(c.lampAt);
+        Draw();
+        EXPECT_TRUE(enginetest::Near(ScreenPixel(0.5f, 0.5f), c.centre, 0.04f)) << c.sunOn << c.lampOn << c.lampAt.z;
+    }
+}
+
+TEST_F(DrawTest, GlobalValuesReachShadersThatDoNotDeclareThem)
+{
+    ShaderDefinition d;
+    d.name = "Test/GlobalTint";
+    d.vertexSource = R"(
+layout(location = 0) in vec3 a_Position;
+uniform mat4 _ObjectToWorld;
+uniform mat4 _MatrixVP;
+void main() { gl_Position = _MatrixVP * _ObjectToWorld * vec4(a_Position, 1.0); }
+)";
+    d.fragmentSource = R"(
+uniform vec4 _GlobalTint;
+uniform float _GlobalScale;
+out vec4 fragColor;
+void main() { fragColor = vec4(_GlobalTint.rgb * _GlobalScale, 1.0); }
+)";
+    auto m = std::make_unique<Material>(Shader::Add(d));
+    MakeCamera({0, 0, -2}, Color::blue);
+    MakeShape("Quad", "Quad", {0, 0, 0}, m.get());
+    Step();
+    Shader::SetGlobalColor("_GlobalTint", Color{0, 1, 1, 1});
+    Shader::SetGlobalFloat("_GlobalScale", 0.5f);
+    Draw();
+    EXPECT_TRUE(enginetest::Near(ScreenPixel(0.5f, 0.5f), Color{0, 0.5f, 0.5f, 1}));
+    EXPECT_EQ(Shader::GetGlobalColor("_GlobalTint"), Color(0, 1, 1, 1));
+    Shader::SetGlobalFloat("_GlobalScale", 1.0f);
+    Draw();
+    EXPECT_TRUE(enginetest::Near(ScreenPixel(0.5f, 0.5f), Color{0, 1, 1, 1}));
+    Shader::ClearGlobals();
 }
 
 } // namespace
