@@ -120,16 +120,19 @@ void BM_DrawSubmissionPerRenderer(benchmark::State& state)
     cam->Render();
     glFinish();
     double submitUs = 0;
+    int drawCalls = 0;
     for (auto _ : state) {
         const auto begin = std::chrono::steady_clock::now();
         cam->Render();
         submitUs += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begin).count();
         state.PauseTiming();
         glFinish(); // the rasteriser's work stays out of the figure
+        drawCalls = RenderSystem::current.drawCalls;
+        RenderSystem::current = {};
         state.ResumeTiming();
     }
     state.counters["us_per_renderer"] = submitUs / (static_cast<double>(count) * static_cast<double>(state.iterations()));
-    state.counters["draw_calls"] = RenderSystem::current.drawCalls;
+    state.counters["draw_calls"] = drawCalls;
     cam->targetTexture = nullptr;
     Application::Shutdown();
 }

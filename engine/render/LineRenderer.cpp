@@ -25,7 +25,7 @@ Material* DefaultLineMaterial()
 
 void LineRenderer::Awake()
 {
-    if (sharedMaterials.empty()) SetSharedMaterial(DefaultLineMaterial());
+    if (sharedMaterials.empty() && inlineMaterials.empty()) SetSharedMaterial(DefaultLineMaterial());
 }
 
 void LineRenderer::SetPosition(int index, Vector3 p)

@@ -11,6 +11,8 @@ ENGINE_RECORD(MaterialFloat, name, value)
 ENGINE_RECORD(MaterialColor, name, value)
 ENGINE_RECORD(MaterialVector, name, value)
 ENGINE_RECORD(MaterialTexture, name, texture, scale, offset)
+ENGINE_RECORD(MaterialData, name, shaderName, color, mainTexture, mainTextureScale, mainTextureOffset, floats, colors,
+              vectors, textures, renderQueue)
 ENGINE_FIELDS(Material, shaderName, color, mainTexture, mainTextureScale, mainTextureOffset, floats, colors, vectors,
               textures, renderQueue)
 
@@ -33,6 +35,24 @@ Material::Material(Shader* shader) : resolved_(true), shader_(shader ? shader : 
 }
 
 Material::~Material() = default;
+
+std::unique_ptr<Material> Material::FromData(const MaterialData& d, std::string origin)
+{
+    auto m = std::make_unique<Material>();
+    m->name = d.name;
+    m->shaderName = d.shaderName;
+    m->color = d.color;
+    m->mainTexture = d.mainTexture;
+    m->mainTextureScale = d.mainTextureScale;
+    m->mainTextureOffset = d.mainTextureOffset;
+    m->floats = d.floats;
+    m->colors = d.colors;
+    m->vectors = d.vectors;
+    m->textures = d.textures;
+    m->renderQueue = d.renderQueue;
+    m->origin_ = std::move(origin);
+    return m;
+}
 
 std::unique_ptr<Material> Material::Clone() const
 {
@@ -76,7 +96,7 @@ void Material::EnsureResolved()
 {
     if (resolved_) return;
     resolved_ = true;
-    const std::string where = path.empty() ? "material \"" + name + "\"" : path;
+    const std::string where = !origin_.empty() ? origin_ : path.empty() ? "material \"" + name + "\"" : path;
     shader_ = Shader::Find(shaderName);
     if (!shader_) {
         Log::Error(where, ": field \"shaderName\": no shader \"", shaderName, "\"; drawing with \"Lit\"");

@@ -40,6 +40,21 @@ struct MaterialTexture {
     Vector2 offset{0.0f, 0.0f};
 };
 
+// A material written inline in scene data: the same fields as a material file.
+struct MaterialData {
+    std::string name;
+    std::string shaderName = "Lit";
+    Color color = Color::white;
+    std::string mainTexture;
+    Vector2 mainTextureScale{1.0f, 1.0f};
+    Vector2 mainTextureOffset{0.0f, 0.0f};
+    std::vector<MaterialFloat> floats;
+    std::vector<MaterialColor> colors;
+    std::vector<MaterialVector> vectors;
+    std::vector<MaterialTexture> textures;
+    int32_t renderQueue = -1;
+};
+
 class Material : public DataAsset {
 public:
     // ---- Authored in asset files; read into the property table on first use ----
@@ -57,6 +72,9 @@ public:
     Material();
     explicit Material(Shader* shader);
     ~Material() override;
+
+    // A material from inline data; `origin` names where it was written, for error lines.
+    static std::unique_ptr<Material> FromData(const MaterialData& data, std::string origin);
 
     // A copy with the same shader and values, named "<name> (Instance)".
     std::unique_ptr<Material> Clone() const;
@@ -114,6 +132,7 @@ private:
     Value* Find(int id);
     Value& Slot(int id, ShaderPropertyType type);
     bool resolved_ = false;
+    std::string origin_; // inline materials: where they were written
     Shader* shader_ = nullptr;
     std::vector<Value> values_;
 };

@@ -38,7 +38,7 @@ Material* DefaultParticleMaterial()
 void ParticleSystem::Awake()
 {
     rng_ = randomSeed ? randomSeed : 1u;
-    if (sharedMaterials.empty()) SetSharedMaterial(DefaultParticleMaterial());
+    if (sharedMaterials.empty() && inlineMaterials.empty()) SetSharedMaterial(DefaultParticleMaterial());
     if (playOnAwake) Play();
 }
 

@@ -2,12 +2,13 @@
 
 #include <algorithm>
 
+#include "engine/core/SceneObject.h"
 #include "engine/data/TypeRegistry.h"
 #include "engine/render/RenderSystem.h"
 
 namespace engine {
 
-ENGINE_FIELDS(Renderer, sharedMaterials)
+ENGINE_FIELDS(Renderer, sharedMaterials, inlineMaterials)
 
 namespace {
 std::vector<Renderer*>& Enabled()
@@ -21,6 +22,16 @@ Renderer::~Renderer() { std::erase(Enabled(), this); }
 
 void Renderer::OnEnable()
 {
+    if (!inlineBuilt_) {
+        inlineBuilt_ = true;
+        for (size_t i = 0; i < inlineMaterials.size(); ++i) {
+            const std::string origin = "object \"" + sceneObject()->name + "\" " + typeName() + " field \"inlineMaterials[" +
+                                       std::to_string(i) + "]\"";
+            std::unique_ptr<Material> m = Material::FromData(inlineMaterials[i], origin);
+            sharedMaterials.emplace_back(m.get());
+            instances_.push_back(std::move(m));
+        }
+    }
     if (std::find(Enabled().begin(), Enabled().end(), this) == Enabled().end()) Enabled().push_back(this);
     RenderSystem::EnsureRegistered();
 }

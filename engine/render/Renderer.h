@@ -20,6 +20,9 @@ class Renderer : public Component {
 public:
     // One material per submesh, from scene data ({ "asset": "materials/X.json" }) or code.
     std::vector<Ref<Material>> sharedMaterials;
+    // Materials written in the scene itself; they take the slots after `sharedMaterials` when
+    // the renderer is first enabled, and belong to the renderer.
+    std::vector<MaterialData> inlineMaterials;
 
     ~Renderer() override;
     void OnEnable() override;
@@ -55,6 +58,7 @@ protected:
 
 private:
     std::vector<std::unique_ptr<Material>> instances_;
+    bool inlineBuilt_ = false;
 };
 
 } // namespace engine

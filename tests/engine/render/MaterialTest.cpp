@@ -4,7 +4,10 @@
 #include "engine/core/Lifecycle.h"
 #include "engine/core/Log.h"
 #include "engine/data/AssetDatabase.h"
+#include "engine/data/SceneLoader.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Shader.h"
 #include "engine/render/Texture2D.h"
@@ -117,6 +120,31 @@ TEST_F(MaterialTest, MaterialFilesLoadAsAssetsAndBadOnesSayWhichFileAndField)
     EXPECT_EQ(bad->shader()->name(), "Lit"); // drawn, visibly, rather than not at all
     EXPECT_TRUE(Log::Contains("materials/BadShader.json: field \"shaderName\": no shader \"Litt\""));
     EXPECT_TRUE(Log::Contains("materials/BadShader.json: field \"floats\": shader \"Lit\" has no property \"_Glosiness\""));
+}
+
+TEST_F(MaterialTest, ScenesNameMaterialFilesOrWriteThemInlineAndBadFieldsSayWhere)
+{
+    enginetest::TestDataContent content;
+    Log::ClearRecord();
+    auto plan = SceneLoader::Prepare("scenes/RenderMaterials.json");
+    ASSERT_TRUE(plan);
+    SceneLoader::Build(*plan, SceneManager::GetActiveScene().handle);
+
+    auto* fromFile = Find("FromFile")->GetComponent<MeshRenderer>();
+    ASSERT_NE(fromFile->sharedMaterial(), nullptr);
+    EXPECT_EQ(fromFile->sharedMaterial()->path, "materials/Good.json");
+    EXPECT_EQ(fromFile->mesh()->name, "Sphere");
+
+    auto* inlined = Find("Inline")->GetComponent<MeshRenderer>();
+    ASSERT_EQ(inlined->sharedMaterials.size(), 2u);
+    EXPECT_EQ(inlined->sharedMaterial()->name, "Blue");
+    EXPECT_EQ(inlined->sharedMaterial()->GetColor("_Color"), Color::blue);
+    EXPECT_EQ(inlined->material(), inlined->sharedMaterial()); // already the renderer's own
+    EXPECT_EQ(inlined->mesh()->name, "Cube");                   // its own primitive, no filter
+    inlined->sharedMaterials[1]->shader();                      // read on first use
+    EXPECT_TRUE(Log::Contains("object \"Inline\" MeshRenderer field \"inlineMaterials[1]\": field \"floats\": shader "
+                              "\"Unlit\" has no property \"_Nope\""));
+    EXPECT_TRUE(Log::Contains("object \"BadMesh\" MeshFilter: field \"meshName\": no mesh \"Teapot\""));
 }
 
 } // namespace
