@@ -17,6 +17,7 @@
 #include "engine/data/ProjectSettings.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Window.h"
+#include "engine/render/GLContext.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/ScreenCapture.h"
 #include "engine/scene/SceneManager.h"
@@ -79,7 +80,10 @@ int Runner::Run(const RunOptions& options)
         engine::ScreenCapture::WriteScreenNow(options.screenshot, &screenshotError);
 
     engine::Application::Shutdown();
-    engine::Window::Close();
+    if (engine::Window::isOpen()) {
+        engine::Window::Close();
+        engine::GLContext::Lost();
+    }
     engine::Application::isHeadless = true;
     engine::Application::testsRunning = false;
     engine::Log::CloseFile();

@@ -11,6 +11,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/data/TypeRegistry.h"
+#include "engine/render/GLContext.h"
 #include "engine/math/Mathf.h"
 
 namespace engine {
@@ -404,7 +405,9 @@ std::shared_ptr<Mesh> Mesh::GetPrimitive(PrimitiveType type)
 bool Mesh::Bind()
 {
     if (!HasContext() || vertices.empty()) return false;
+    if (vao_ && glGeneration_ != GLContext::generation) vao_ = vbo_ = ebo_ = 0; // a dead context's
     if (!vao_) {
+        glGeneration_ = GLContext::generation;
         GLuint n[3];
         glGenVertexArrays(1, n);
         glGenBuffers(2, n + 1);
@@ -466,7 +469,7 @@ void Mesh::SubMeshRange(int subMesh, size_t& offsetBytes, int& count) const
 
 void Mesh::ReleaseGL()
 {
-    if (vao_ && HasContext()) {
+    if (vao_ && HasContext() && glGeneration_ == GLContext::generation) {
         GLuint b[2] = {vbo_, ebo_};
         GLuint a = vao_;
         glDeleteBuffers(2, b);

@@ -80,6 +80,7 @@ public:
 private:
     std::vector<std::vector<uint32_t>> subMeshes_{1};
     uint32_t vao_ = 0, vbo_ = 0, ebo_ = 0;
+    uint32_t glGeneration_ = 0;
     std::vector<size_t> subOffsets_;
     bool dirty_ = true;
 };

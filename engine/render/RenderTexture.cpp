@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
+#include "engine/render/GLContext.h"
 
 namespace engine {
 
@@ -49,6 +50,7 @@ void RenderTexture::SetSize(int width, int height)
 
 bool RenderTexture::Create()
 {
+    if (fbo_ && glGeneration_ != GLContext::generation) Release(); // forgets names of a dead context
     if (fbo_) return true;
     if (!HasContext()) return false;
     GLint previous = 0;
@@ -98,6 +100,7 @@ bool RenderTexture::Create()
         ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    glGeneration_ = GLContext::generation;
     if (!ok) {
         Log::Error("render texture \"", name, "\" (", width_, "x", height_, ", ", samples_,
                    " samples): the driver refused the framebuffer");
@@ -109,7 +112,7 @@ bool RenderTexture::Create()
 
 void RenderTexture::Release()
 {
-    if (!HasContext()) {
+    if (!HasContext() || glGeneration_ != GLContext::generation) {
         // The context went first (shutdown); its objects went with it.
         color_ = depthRb_ = fbo_ = msColorRb_ = msDepthRb_ = msFbo_ = 0;
         return;
@@ -173,7 +176,7 @@ Cubemap::Cubemap(int size) : size_(std::max(1, size))
 
 Cubemap::~Cubemap()
 {
-    if (glName_ && HasContext()) {
+    if (glName_ && HasContext() && glGeneration_ == GLContext::generation) {
         GLuint n = glName_;
         glDeleteTextures(1, &n);
     }
@@ -238,6 +241,11 @@ Color Cubemap::Sample(Vector3 d) const
 uint32_t Cubemap::GetNativeTexture()
 {
     if (!HasContext()) return 0;
+    if (glGeneration_ != GLContext::generation) {
+        glName_ = 0;
+        dirty_ = true;
+        glGeneration_ = GLContext::generation;
+    }
     if (!glName_) {
         GLuint n = 0;
         glGenTextures(1, &n);

@@ -44,6 +44,7 @@ private:
     int width_, height_, depthBits_, samples_;
     uint32_t color_ = 0, depthRb_ = 0, fbo_ = 0;
     uint32_t msColorRb_ = 0, msDepthRb_ = 0, msFbo_ = 0;
+    uint32_t glGeneration_ = 0;
 };
 
 // A cube texture for reflections, made in code (a vertical gradient is all the game needs).
@@ -65,6 +66,7 @@ private:
     int size_;
     std::vector<uint32_t> faces_[6]; // RGBA8 packed, +X -X +Y -Y +Z -Z
     uint32_t glName_ = 0;
+    uint32_t glGeneration_ = 0;
     bool dirty_ = true;
 };
 

@@ -10,6 +10,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/data/TypeRegistry.h"
+#include "engine/render/GLContext.h"
 
 namespace engine {
 
@@ -198,6 +199,12 @@ void Shader::ReportUndeclared(int id) const
 
 bool Shader::Bind()
 {
+    if (program_ && glGeneration_ != GLContext::generation) {
+        program_ = 0; // built in a context that is gone
+        locations_.clear();
+        units_.clear();
+        samplers_.clear();
+    }
     if (failed_) return false;
     if (!program_ && !Compile()) return false;
     glUseProgram(program_);
@@ -234,6 +241,7 @@ bool Shader::Compile()
         return false;
     }
     program_ = prog;
+    glGeneration_ = GLContext::generation;
     locations_.clear();
     units_.clear();
     samplers_.clear();
@@ -264,7 +272,7 @@ bool Shader::Compile()
 
 void Shader::ReleaseGL()
 {
-    if (program_ && SDL_GL_GetCurrentContext()) glDeleteProgram(program_);
+    if (program_ && SDL_GL_GetCurrentContext() && glGeneration_ == GLContext::generation) glDeleteProgram(program_);
     program_ = 0;
     locations_.clear();
     units_.clear();

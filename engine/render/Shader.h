@@ -97,6 +97,7 @@ private:
     std::vector<int> declaredIds_;
     mutable std::vector<int> reported_;
     uint32_t program_ = 0;
+    uint32_t glGeneration_ = 0;
     bool failed_ = false;
     std::vector<int> locations_;
     std::vector<int> units_;

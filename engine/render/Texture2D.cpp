@@ -11,6 +11,7 @@
 #include <iterator>
 
 #include "engine/core/Log.h"
+#include "engine/render/GLContext.h"
 
 namespace engine {
 
@@ -41,7 +42,7 @@ Texture2D::Texture2D(int width, int height) { Reinitialize(width, height); }
 
 Texture2D::~Texture2D()
 {
-    if (glName_ && HasContext()) {
+    if (glName_ && HasContext() && glGeneration_ == GLContext::generation) {
         const GLuint n = glName_;
         glDeleteTextures(1, &n);
     }
@@ -130,12 +131,18 @@ void Texture2D::Apply()
 uint32_t Texture2D::GetNativeTexture()
 {
     if (!HasContext()) return 0;
+    if (glGeneration_ != GLContext::generation) {
+        glName_ = 0; // made in a context that is gone
+        dirty_ = true;
+    }
     if (dirty_ || !glName_ || uploadedFilter_ != filterMode || uploadedWrap_ != wrapMode) Upload();
     return glName_;
 }
 
 void Texture2D::Upload()
 {
+    if (glGeneration_ != GLContext::generation) glName_ = 0;
+    glGeneration_ = GLContext::generation;
     if (!glName_) {
         GLuint n = 0;
         glGenTextures(1, &n);

@@ -65,6 +65,7 @@ private:
     int height_ = 0;
     std::vector<Color32> pixels_;
     uint32_t glName_ = 0;
+    uint32_t glGeneration_ = 0;
     bool dirty_ = true;
     FilterMode uploadedFilter_ = FilterMode::Bilinear;
     TextureWrapMode uploadedWrap_ = TextureWrapMode::Repeat;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "engine/render/GLContext.h"
 #include "engine/render/Material.h"
 #include "engine/render/Shader.h"
 #include "engine/render/Texture2D.h"
@@ -63,11 +64,11 @@ void Flt(const Shader& s, int id, float v)
 uint32_t EmptyVertexArray()
 {
     static GLuint vao = 0;
-    static void* context = nullptr;
-    // A new context (tests, a reopened window) needs its own vertex array.
-    if (!vao || context != SDL_GL_GetCurrentContext()) {
+    static uint32_t generation = 0;
+    // A new context (a reopened window) needs its own vertex array.
+    if (!vao || generation != GLContext::generation) {
         glGenVertexArrays(1, &vao);
-        context = SDL_GL_GetCurrentContext();
+        generation = GLContext::generation;
     }
     return vao;
 }

@@ -159,6 +159,30 @@ TEST_F(RunnerTest, AScreenshotStepWritesThePictureOfTheNextFrameMidRun)
     EXPECT_EQ(RunnerProbe::updates, 7); // the script went on after the picture, and ends a frame later
 }
 
+TEST_F(RunnerTest, EachRunDrawsItsScreenshotInAFreshWindow)
+{
+    // A camera before a red quad. The second run's window is a new GL context: anything kept
+    // from the first (shaders, meshes, textures) must be made again, not reused dead.
+    Write("content/build.json", R"({"scenes": [{"name": "Picture", "path": "scenes/Picture.json"}]})");
+    Write("content/scenes/Picture.json", R"({"name": "Picture", "objects": [
+        {"name": "Camera", "tag": "MainCamera", "transform": {"position": [0, 0, -2]},
+         "components": [{"type": "Camera", "clearFlags": "SolidColor", "backgroundColor": [0, 0, 1, 1]}]},
+        {"name": "Quad", "components": [{"type": "MeshRenderer", "meshName": "Quad",
+         "inlineMaterials": [{"shaderName": "Unlit", "color": [1, 0, 0, 1]}]}]}]})");
+    for (int run = 0; run < 2; ++run) {
+        const std::string picture = (dir_ / ("shot" + std::to_string(run) + ".png")).string();
+        ASSERT_EQ(Run({"--headless", "--frames", "3", "--screenshot", picture}), 0) << err.str();
+        int w = 0, h = 0, n = 0;
+        unsigned char* px = stbi_load(picture.c_str(), &w, &h, &n, 4);
+        ASSERT_NE(px, nullptr) << picture;
+        const unsigned char* centre = px + (static_cast<size_t>(h / 2) * w + w / 2) * 4;
+        const unsigned char* corner = px;
+        EXPECT_TRUE(centre[0] > 240 && centre[1] < 15 && centre[2] < 15) << "run " << run;
+        EXPECT_TRUE(corner[0] < 15 && corner[2] > 240) << "run " << run;
+        stbi_image_free(px);
+    }
+}
+
 TEST_F(RunnerTest, AWalkthroughDecidesTheEndAndTheExitCode)
 {
     struct Case {
