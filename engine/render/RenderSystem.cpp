@@ -205,7 +205,15 @@ void RenderSystem::Render()
         (c->targetTexture ? current.targetCamerasMs : current.screenCamerasMs) += ms;
     }
     RenderTexture::SetActive(nullptr);
+    // The UI draws next with its own GL code: hand it the screen in a plain state.
     glViewport(0, 0, Screen::width, Screen::height);
+    glUseProgram(0);
+    glBindVertexArray(0);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    glActiveTexture(GL_TEXTURE0);
     lastFrame = current;
 }
 
