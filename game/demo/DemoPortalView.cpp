@@ -21,6 +21,11 @@ void DemoPortalView::Awake()
     surface->material()->SetTexture("_Texture", texture_.get());
 }
 
+void DemoPortalView::LateUpdate()
+{
+    if (texture_) texture_->SetSize(engine::Screen::width, engine::Screen::height);
+}
+
 void DemoPortalView::OnDestroy()
 {
     // The camera and the material copy must not keep a texture that is going away.

@@ -19,6 +19,8 @@ public:
     int antiAliasing = 1;
 
     void Awake() override;
+    // The picture is sampled in screen space, so it follows the screen's size.
+    void LateUpdate() override;
     void OnDestroy() override;
     engine::RenderTexture* texture() const { return texture_.get(); }
 
