@@ -9,6 +9,9 @@
 
 #include "engine/render/Graphics.h"
 #include "engine/render/Light.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/ScreenCapture.h"
 #include "engine/render/Shader.h"
@@ -403,6 +406,48 @@ void main() { fragColor = vec4(_GlobalTint.rgb * _GlobalScale, 1.0); }
     Draw();
     EXPECT_TRUE(enginetest::Near(ScreenPixel(0.5f, 0.5f), Color{0, 1, 1, 1}));
     Shader::ClearGlobals();
+}
+
+TEST_F(DrawTest, EachSubmeshDrawsWithItsOwnMaterialAndLinesAndParticlesShow)
+{
+    // Two submeshes side by side: left red, right green.
+    auto mesh = std::make_shared<Mesh>();
+    mesh->vertices = {{-1, -1, 0}, {0, -1, 0}, {0, 1, 0}, {-1, 1, 0}, {1, -1, 0}, {1, 1, 0}};
+    mesh->SetTriangles({0, 3, 2, 0, 2, 1}, 0);
+    mesh->SetTriangles({1, 2, 5, 1, 5, 4}, 1);
+    mesh->RecalculateNormals();
+    mesh->RecalculateBounds();
+    auto red = Unlit(Color::red);
+    auto green = Unlit(Color::green);
+    MakeCamera({0, 0, -3}, Color::black);
+    SceneObject* o = Make("Halves");
+    auto* r = o->AddComponent<MeshRenderer>();
+    r->SetMesh(mesh);
+    r->SetSharedMaterials({red.get(), green.get()});
+
+    auto* line = Make("Line")->AddComponent<LineRenderer>();
+    line->positions = {{-2, 1.2f, 0}, {2, 1.2f, 0}};
+    line->SetWidth(0.3f);
+    line->SetColors(Color::blue, Color::blue);
+
+    auto* sparks = Make("Sparks")->AddComponent<ParticleSystem>();
+    sparks->transform().SetPosition({0, -1.4f, -0.1f}); // below the halves
+    sparks->startSpeed = 0;
+    sparks->startSize = 0.5f;
+    sparks->shapeRadius = 0; // born exactly at the emitter
+    sparks->rateOverTime = 0;
+    sparks->Emit(1);
+    Step();
+    Draw();
+    const Camera* cam = Camera::main();
+    const Vector3 left = cam->WorldToViewportPoint({-0.5f, 0, 0}), right = cam->WorldToViewportPoint({0.5f, 0, 0});
+    EXPECT_TRUE(enginetest::Near(ScreenPixel(left.x, left.y), Color::red));
+    EXPECT_TRUE(enginetest::Near(ScreenPixel(right.x, right.y), Color::green));
+    const Vector3 onLine = cam->WorldToViewportPoint({0, 1.2f, 0});
+    EXPECT_TRUE(enginetest::Near(ScreenPixel(onLine.x, onLine.y), Color::blue));
+    const Vector3 spark = cam->WorldToViewportPoint({0, -1.4f, -0.1f});
+    EXPECT_GT(ScreenPixel(spark.x, spark.y).r, 0.5f); // a soft white disc, added over black
+    EXPECT_TRUE(enginetest::Near(ScreenPixel(spark.x + 0.2f, spark.y), Color::black));
 }
 
 } // namespace
