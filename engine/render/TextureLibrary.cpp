@@ -1,6 +1,7 @@
 #include "engine/render/TextureLibrary.h"
 
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -116,7 +117,13 @@ Texture2D* TextureLibrary::Get(std::string_view name, std::string_view context)
             cache.emplace(std::string(name), nullptr);
             return nullptr;
         }
-        tex = Texture2D::LoadFromFile(path);
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(path, ec)) {
+            Log::Error(context.empty() ? "" : std::string(context) + ": ", "texture \"", name, "\": no such file in the content folder");
+            cache.emplace(std::string(name), nullptr);
+            return nullptr;
+        }
+        tex = Texture2D::LoadFromFile(path); // a file that does not decode says so itself
     }
     Texture2D* raw = tex.get();
     cache.emplace(std::string(name), std::move(tex));

@@ -147,4 +147,32 @@ TEST_F(MaterialTest, ScenesNameMaterialFilesOrWriteThemInlineAndBadFieldsSayWher
     EXPECT_TRUE(Log::Contains("object \"BadMesh\" MeshFilter: field \"meshName\": no mesh \"Teapot\""));
 }
 
+TEST_F(MaterialTest, TextureNamesFromDataStayInsideTheContentFolder)
+{
+    enginetest::TestDataContent content;
+    struct Case {
+        const char* name;
+        bool found;
+        const char* logged; // part of the one error line, when not found
+    };
+    const Case cases[] = {
+        {"noise", true, ""},
+        {"white", true, ""},
+        {"noize", false, "unknown texture \"noize\""},
+        {"textures/Missing.png", false, "materials/T.json: texture \"textures/Missing.png\": no such file"},
+        {"../outside.png", false, "texture \"../outside.png\""},
+        {"/etc/passwd", false, "texture \"/etc/passwd\""},
+    };
+    for (const Case& c : cases) {
+        Log::ClearRecord();
+        Texture2D* t = TextureLibrary::Get(c.name, "materials/T.json");
+        EXPECT_EQ(t != nullptr, c.found) << c.name;
+        if (!c.found) {
+            EXPECT_TRUE(Log::Contains(c.logged)) << c.name;
+            EXPECT_EQ(Log::ErrorCount(), 1) << c.name;
+        }
+    }
+    TextureLibrary::Clear();
+}
+
 } // namespace
