@@ -18,6 +18,10 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/FrameLimiter.h"
 #include "engine/platform/SdlEvents.h"
+#include "engine/platform/Window.h"
+#include "engine/render/GLContext.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/ScreenCapture.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/storage/KeyValueStore.h"
 #include "engine/storage/Paths.h"
@@ -58,13 +62,8 @@ std::string Runner::DefaultDataDir(const Environment& env) { return engine::Path
 
 int Runner::Run(const RunOptions& options)
 {
-    // Asked for by scripts that will want it once the renderer lands; refuse clearly now.
-    if (!options.screenshot.empty()) {
-        err_ << "threshold: screenshot: not available in this build\n";
-        return kUsage;
-    }
-
     player_.reset();
+    engine::ScreenCapture::ClearRecord();
     stats_ = FrameStats{};
     frames_ = 0;
     int code = Start(options);
@@ -72,9 +71,20 @@ int Runner::Run(const RunOptions& options)
     if (started) code = Loop(options);
     const std::string endScene = engine::SceneManager::GetActiveScene().name();
 
+    // The last frame's picture, unless the loop already wrote it (a run cut short, --frames 0).
+    std::string screenshotError;
+    if (started && !options.screenshot.empty() &&
+        (engine::ScreenCapture::lastWrittenPath() != options.screenshot || !engine::ScreenCapture::lastWriteSucceeded()))
+        engine::ScreenCapture::WriteScreenNow(options.screenshot, &screenshotError);
+
     engine::Application::Shutdown();
     engine::KeyValueStore::Close(); // saves what the game set since its last save
     engine::UrlLoader::Shutdown();
+    if (engine::Window::isOpen()) {
+        engine::Window::Close();
+        engine::GLContext::Lost();
+    }
+    engine::Application::isHeadless = true;
     engine::Application::testsRunning = false;
     engine::Log::CloseFile();
 
@@ -84,6 +94,12 @@ int Runner::Run(const RunOptions& options)
         out_ << "threshold: " << frames_ << " frames run, scene at the end \"" << endScene << "\"\n";
     }
     if (options.stats && started) stats_.Print(out_);
+    if (!screenshotError.empty()) {
+        err_ << "threshold: screenshot: " << screenshotError << "\n";
+        if (code == kOk) code = kFailed;
+    } else if (started && !options.screenshot.empty()) {
+        out_ << "threshold: screenshot written to " << options.screenshot << "\n";
+    }
     player_.reset();
     return code;
 }
@@ -104,13 +120,12 @@ int Runner::Start(const RunOptions& options)
 
     if (!options.contentDir.empty()) Content::SetRoot(options.contentDir);
 
-    // A walkthrough is always headless; otherwise say why no window opens.
-    if (!options.headless && options.walkthrough.empty()) {
-        if (!DisplayAvailable(environment_)) out_ << "threshold: no display found; running the headless demo instead\n";
-        else out_ << "threshold: the window arrives with the renderer; running headless for now\n";
-    }
-    Application::isHeadless = true;
-    SceneManager::deterministicLoads = true;
+    // A walkthrough is always headless; a play run without a display says why it is too.
+    const bool wantsWindow = !options.headless && options.walkthrough.empty();
+    const bool realWindow = wantsWindow && DisplayAvailable(environment_);
+    if (wantsWindow && !realWindow) out_ << "threshold: no display found; running the headless demo instead\n";
+    Application::isHeadless = !realWindow;
+    SceneManager::deterministicLoads = !realWindow;
     Random::InitState(options.seed.value_or(1u));
 
     // The whole script is read before anything loads, so a typo fails at once.
@@ -122,6 +137,29 @@ int Runner::Start(const RunOptions& options)
             return kFailed;
         }
         Application::testsRunning = true; // before the first scene, so Awake already sees it
+    }
+
+    // Pictures need GL: a real window for play, SDL's offscreen driver for headless screenshots.
+    // Headless runs that take none have no GL at all, so nothing tries to draw.
+    const bool wantsPictures = !options.screenshot.empty() || (player_ && player_->wantsScreenshots());
+    if (realWindow || wantsPictures) {
+        WindowOptions window;
+        window.offscreen = !realWindow;
+        window.width = 1280;
+        window.height = 720;
+        window.vsync = realWindow;
+        std::string why;
+        if (!Window::Open(window, &why)) {
+            if (!realWindow) {
+                err_ << "threshold: screenshot: no window to draw in (" << why << ")\n";
+                return kFailed;
+            }
+            out_ << "threshold: the window cannot open (" << why << "); running headless instead\n";
+            Application::isHeadless = true;
+            SceneManager::deterministicLoads = true;
+        }
+        RenderSystem::KeepDriverLoaded();
+        RenderSystem::EnsureRegistered();
     }
 
     // Layers and tags; the built-in tables stand when the file is absent or unusable.
@@ -192,6 +230,13 @@ int Runner::Loop(const RunOptions& options)
         }
         if (player && walkEndFrame >= 0 && frames_ >= std::max(walkEndFrame, limit)) break;
         if (!player && limit >= 0 && frames_ >= limit) break;
+
+        // The screenshot is of the run's last frame: ask for it before drawing that frame.
+        if (!options.screenshot.empty()) {
+            const bool lastFrame = (!player && limit >= 0 && frames_ + 1 >= limit) ||
+                                   (player && walkEndFrame >= 0 && frames_ + 1 >= std::max(walkEndFrame, limit));
+            if (lastFrame) ScreenCapture::CaptureScreenshot(options.screenshot);
+        }
 
         float frameTime = kHeadlessFrameTime;
         if (windowed) {

@@ -310,10 +310,13 @@ bool ParseStep(const std::vector<Token>& tokens, WalkStep& s, std::string& error
         for (size_t i = 1; i < tokens.size(); ++i) s.message += (i > 1 ? " " : "") + tokens[i].text;
         return true;
     }
-    if (name == "screenshot") {
-        error = "screenshot: not available in this build";
-        return false;
-    }
+    if (name == "screenshot")
+        return run(K::Screenshot, "screenshot <file>", [&](LineReader& r) {
+            Token file;
+            if (!r.Take("file", file)) return false;
+            s.message = file.text;
+            return true;
+        });
     error = "unknown step " + Quoted(name);
     return false;
 }

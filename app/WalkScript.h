@@ -22,7 +22,7 @@ struct WalkCondition {
 // One parsed line of a walkthrough. Positions are screen fractions; they become pixels when
 // the step runs, so a resized screen is honoured.
 struct WalkStep {
-    enum class Kind { Wait, WaitFrames, WaitUntil, Expect, Key, Touch, Tap, Drag, Hold, Pinch, Multitap, Mouse, LoadScene, Log, Click };
+    enum class Kind { Wait, WaitFrames, WaitUntil, Expect, Key, Touch, Tap, Drag, Hold, Pinch, Multitap, Mouse, LoadScene, Log, Click, Screenshot };
     enum class KeyAction { Press, Down, Up };
 
     Kind kind = Kind::Log;
@@ -45,7 +45,7 @@ struct WalkStep {
     int count = 0; // multitap: fingers
     std::string scene; // load-scene: a name, or digits for a build index
     bool additive = false;
-    std::string message;
+    std::string message;    // log: the text; screenshot: the PNG file
     std::string objectPath; // click
 };
 

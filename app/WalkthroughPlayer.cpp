@@ -11,6 +11,7 @@
 #include "engine/math/Mathf.h"
 #include "engine/render/Camera.h"
 #include "engine/platform/Screen.h"
+#include "engine/render/ScreenCapture.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/EventSystem.h"
 
@@ -80,6 +81,11 @@ WalkthroughPlayer::Status WalkthroughPlayer::Advance()
     }
     finished_ = true;
     return Status::Finished;
+}
+
+bool WalkthroughPlayer::wantsScreenshots() const
+{
+    return std::any_of(steps_.begin(), steps_.end(), [](const WalkStep& s) { return s.kind == WalkStep::Kind::Screenshot; });
 }
 
 int WalkthroughPlayer::FramesFor(double seconds) const
@@ -309,6 +315,15 @@ WalkthroughPlayer::StepResult WalkthroughPlayer::Run(const WalkStep& s)
             return Fail(s, "a clickable UI element at \"" + s.objectPath + "\"", why);
         return StepResult::NeedsFrame;
     }
+    case K::Screenshot:
+        // Asked for now, written when the next frame has been drawn.
+        if (k == 0) {
+            engine::ScreenCapture::CaptureScreenshot(s.message);
+            return StepResult::NeedsFrame;
+        }
+        if (engine::ScreenCapture::lastWrittenPath() != s.message || !engine::ScreenCapture::lastWriteSucceeded())
+            return Fail(s, "a screenshot written to " + s.message, "no file written (see the log)");
+        return StepResult::Done;
     }
     return StepResult::Done;
 }

@@ -31,7 +31,8 @@
 //                                       interactable or covered by another UI element
 //   load-scene <name|index> [additive]
 //   log <text>                          prints "log: <text>"
-//   screenshot is not available in this build.
+//   screenshot <file>                   writes a PNG of the next frame (the runner then draws
+//                                       offscreen)
 // Positions are fractions 0..1 of the screen, origin bottom left, or "@Path/To/Object": where
 // the object's position shows on screen through the main camera, looked up when the step
 // starts (a step fails when there is no main camera, the object is missing or inactive, or it
@@ -83,6 +84,8 @@ public:
     void PrintSummary() const;
 
     int passed() const { return passed_; }
+    // True when a step takes screenshots, so the run must draw.
+    bool wantsScreenshots() const;
     bool failed() const { return failed_; }
     const std::string& fileName() const { return fileName_; }
 

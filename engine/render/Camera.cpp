@@ -8,6 +8,8 @@
 #include "engine/data/TypeRegistry.h"
 #include "engine/math/Mathf.h"
 #include "engine/platform/Screen.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/RenderTexture.h"
 #include "engine/scene/SceneManager.h"
 
 namespace engine {
@@ -32,8 +34,12 @@ std::vector<Camera*> Camera::allCameras()
     return cams;
 }
 
-int Camera::pixelWidth() const { return Screen::width; }
-int Camera::pixelHeight() const { return Screen::height; }
+void Camera::OnEnable() { RenderSystem::EnsureRegistered(); }
+
+void Camera::Render() { RenderSystem::RenderCamera(*this); }
+
+int Camera::pixelWidth() const { return targetTexture ? targetTexture->width() : Screen::width; }
+int Camera::pixelHeight() const { return targetTexture ? targetTexture->height() : Screen::height; }
 
 float Camera::aspect() const
 {

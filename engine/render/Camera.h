@@ -31,7 +31,12 @@ public:
     Color backgroundColor{0.19f, 0.30f, 0.47f, 1.0f};
     float depth = 0.0f;          // lower draws first
     int32_t cullingMask = -1;    // layers drawn
+    // Drawn into instead of the screen; cameras with one draw before those without. Not owned.
     RenderTexture* targetTexture = nullptr;
+
+    void OnEnable() override;
+    // Draws this camera now (no-op without GL).
+    void Render();
 
     // The enabled, active camera tagged "MainCamera"; null when there is none.
     static Camera* main();

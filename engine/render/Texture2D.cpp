@@ -11,6 +11,7 @@
 #include <iterator>
 
 #include "engine/core/Log.h"
+#include "engine/render/GLContext.h"
 
 namespace engine {
 
@@ -41,7 +42,7 @@ Texture2D::Texture2D(int width, int height) { Reinitialize(width, height); }
 
 Texture2D::~Texture2D()
 {
-    if (glName_ && HasContext()) {
+    if (glName_ && HasContext() && glGeneration_ == GLContext::generation) {
         const GLuint n = glName_;
         glDeleteTextures(1, &n);
     }
@@ -130,12 +131,18 @@ void Texture2D::Apply()
 uint32_t Texture2D::GetNativeTexture()
 {
     if (!HasContext()) return 0;
+    if (glGeneration_ != GLContext::generation) {
+        glName_ = 0; // made in a context that is gone
+        dirty_ = true;
+    }
     if (dirty_ || !glName_ || uploadedFilter_ != filterMode || uploadedWrap_ != wrapMode) Upload();
     return glName_;
 }
 
 void Texture2D::Upload()
 {
+    if (glGeneration_ != GLContext::generation) glName_ = 0;
+    glGeneration_ = GLContext::generation;
     if (!glName_) {
         GLuint n = 0;
         glGenTextures(1, &n);
@@ -183,5 +190,40 @@ Texture2D* Texture2D::blackTexture()
     static Texture2D* t = Solid(Color{0, 0, 0, 1});
     return t;
 }
+
+Texture2D* Texture2D::grayTexture()
+{
+    static Texture2D* t = Solid(Color{0.5f, 0.5f, 0.5f, 1});
+    return t;
+}
+
+void Texture2D::ReadPixels(const Rect& source, int destX, int destY)
+{
+    if (!HasContext()) return;
+    const int sx = static_cast<int>(source.x), sy = static_cast<int>(source.y);
+    const int w = std::min(static_cast<int>(source.width), width_ - destX);
+    const int h = std::min(static_cast<int>(source.height), height_ - destY);
+    if (w <= 0 || h <= 0 || destX < 0 || destY < 0) return;
+    std::vector<Color32> block(static_cast<size_t>(w) * h);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(sx, sy, w, h, GL_RGBA, GL_UNSIGNED_BYTE, block.data());
+    // GL rows are bottom-up, as are ours: a straight copy.
+    for (int y = 0; y < h; ++y)
+        std::copy_n(block.begin() + static_cast<size_t>(y) * w, w,
+                    pixels_.begin() + static_cast<size_t>(destY + y) * width_ + destX);
+    dirty_ = true;
+}
+
+void Texture2D::CopyScaledFrom(const Texture2D& source)
+{
+    for (int y = 0; y < height_; ++y)
+        for (int x = 0; x < width_; ++x) {
+            const float u = (x + 0.5f) / width_, v = (y + 0.5f) / height_;
+            pixels_[static_cast<size_t>(y) * width_ + x] = Color32(source.GetPixelBilinear(u, v));
+        }
+    dirty_ = true;
+}
+
+uint32_t Texture::nativeTarget() const { return GL_TEXTURE_2D; }
 
 } // namespace engine

@@ -8,13 +8,15 @@
 #include <vector>
 
 #include "engine/math/Color.h"
+#include "engine/math/Rect.h"
+#include "engine/render/Texture.h"
 
 namespace engine {
 
 enum class FilterMode : int32_t { Point = 0, Bilinear = 1, Trilinear = 2 };
 enum class TextureWrapMode : int32_t { Repeat = 0, Clamp = 1, Mirror = 2 };
 
-class Texture2D {
+class Texture2D : public Texture {
 public:
     Texture2D(int width, int height);
     ~Texture2D();
@@ -26,9 +28,8 @@ public:
     static std::shared_ptr<Texture2D> LoadFromFile(const std::string& path);
     static std::shared_ptr<Texture2D> LoadFromMemory(const uint8_t* data, size_t size, const std::string& nameForLog);
 
-    std::string name;
-    int width() const { return width_; }
-    int height() const { return height_; }
+    int width() const override { return width_; }
+    int height() const override { return height_; }
     FilterMode filterMode = FilterMode::Bilinear;
     TextureWrapMode wrapMode = TextureWrapMode::Repeat;
 
@@ -45,11 +46,18 @@ public:
     // Marks the CPU pixels for upload; the upload happens now when a GL context is current.
     void Apply();
     // The GL texture name, uploading first when needed; 0 without a GL context.
-    uint32_t GetNativeTexture();
+    uint32_t GetNativeTexture() override;
+
+    // Reads a block of the framebuffer being drawn (RenderTexture::active, else the screen)
+    // into the CPU pixels at (destX, destY), bottom-up. Without GL the pixels stay as they are.
+    void ReadPixels(const Rect& source, int destX, int destY);
+    // A bilinear copy of `source` scaled to this texture's size (CPU; no GL needed).
+    void CopyScaledFrom(const Texture2D& source);
 
     // White, black and mid-grey 4x4 textures shared by everything that needs a default.
     static Texture2D* whiteTexture();
     static Texture2D* blackTexture();
+    static Texture2D* grayTexture();
 
 private:
     void Upload();
@@ -57,6 +65,7 @@ private:
     int height_ = 0;
     std::vector<Color32> pixels_;
     uint32_t glName_ = 0;
+    uint32_t glGeneration_ = 0;
     bool dirty_ = true;
     FilterMode uploadedFilter_ = FilterMode::Bilinear;
     TextureWrapMode uploadedWrap_ = TextureWrapMode::Repeat;

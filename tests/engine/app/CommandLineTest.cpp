@@ -42,7 +42,7 @@ TEST(CommandLineTest, ReadsEveryFlagAndItsValue)
     EXPECT_EQ(o.frames, 0);
     EXPECT_EQ(o.seed, 4294967295u);
     EXPECT_EQ(o.scene, "1");
-    EXPECT_EQ(o.screenshot, "x.png"); // accepted here; the runner refuses it while there is no renderer
+    EXPECT_EQ(o.screenshot, "x.png"); // the runner draws offscreen to write it
 
     EXPECT_EQ(Parse({"--frames", "3", "--help"}, o, error), CommandLine::Outcome::Help);
 }

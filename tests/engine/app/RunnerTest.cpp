@@ -5,6 +5,8 @@
 #include <map>
 #include <sstream>
 
+#include <stb_image.h>
+
 #include "app/Runner.h"
 #include "engine/core/Random.h"
 #include "engine/data/Content.h"
@@ -106,7 +108,10 @@ TEST_F(RunnerTest, StartsInTheAskedSceneAndStopsWhereItShould)
         {{"--scene", "Nowhere"}, 1, "", "threshold: scene \"Nowhere\" is not in the build list\n", 0},
         {{"--scene", "7"}, 1, "", "threshold: build index 7 is not in the build list (4 scenes)\n", 0},
         {{"--scene", "Broken"}, 1, "", "threshold: scene \"Broken\" failed to load\n", 0},
-        {{"--screenshot", "end.png"}, 2, "", "threshold: screenshot: not available in this build\n", 0},
+        {{"--headless", "--frames", "2", "--screenshot", (dir_ / "end.png").string()}, 0,
+         "threshold: screenshot written to " + (dir_ / "end.png").string() + "\n", "", 2},
+        {{"--headless", "--frames", "1", "--screenshot", (dir_ / "no" / "such" / "end.png").string()}, 1, "",
+         "threshold: screenshot: \"" + (dir_ / "no" / "such" / "end.png").string() + "\" cannot be written\n", 1},
     };
     for (const Case& c : cases) {
         RunnerProbe::updates = 0;
@@ -121,9 +126,13 @@ TEST_F(RunnerTest, StartsInTheAskedSceneAndStopsWhereItShould)
     EXPECT_TRUE(std::filesystem::exists(dir_ / "data" / "threshold.log"));
     EXPECT_EQ(Run({"--frames", "1", "--seed", "9"}), 0);
     EXPECT_EQ(Random::seed(), 9u);
+    // With a display the runner tries a real window (and says so when none opens); it never
+    // claims there is no display.
+    out.str("");
     EXPECT_EQ(Run({"--frames", "1"}, {{"DISPLAY", ":0"}}), 0);
     EXPECT_EQ(Random::seed(), 1u);
-    EXPECT_NE(out.str().find("the window arrives with the renderer; running headless for now\n"), std::string::npos);
+    EXPECT_EQ(out.str().find("no display found"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("threshold: 1 frames run"), std::string::npos) << out.str();
     EXPECT_EQ(Run({"--frames", "2", "--stats"}), 0);
     EXPECT_NE(out.str().find("frame time p50: "), std::string::npos) << out.str();
     EXPECT_NE(out.str().find("peak memory: "), std::string::npos) << out.str();
@@ -134,6 +143,44 @@ TEST_F(RunnerTest, StartsInTheAskedSceneAndStopsWhereItShould)
     options.dataDir = (dir_ / "data").string();
     EXPECT_EQ(Runner(out, err, [](const char*) -> const char* { return nullptr; }).Run(options), 1);
     EXPECT_NE(err.str().find("threshold: cannot start without a build list"), std::string::npos) << err.str();
+}
+
+TEST_F(RunnerTest, AScreenshotStepWritesThePictureOfTheNextFrameMidRun)
+{
+    const std::string picture = (dir_ / "mid.png").string();
+    Write("w.walk", "wait-frames 2\nscreenshot " + picture + "\nwait-frames 3\n");
+    EXPECT_EQ(Run({"--walkthrough", (dir_ / "w.walk").string()}), 0) << err.str();
+    int w = 0, h = 0, n = 0;
+    unsigned char* pixels = stbi_load(picture.c_str(), &w, &h, &n, 4);
+    ASSERT_NE(pixels, nullptr) << "no decodable PNG at " << picture;
+    stbi_image_free(pixels);
+    EXPECT_EQ(w, 1280); // headless pictures are 1280 x 720
+    EXPECT_EQ(h, 720);
+    EXPECT_EQ(RunnerProbe::updates, 7); // the script went on after the picture, and ends a frame later
+}
+
+TEST_F(RunnerTest, EachRunDrawsItsScreenshotInAFreshWindow)
+{
+    // A camera before a red quad. The second run's window is a new GL context: anything kept
+    // from the first (shaders, meshes, textures) must be made again, not reused dead.
+    Write("content/build.json", R"({"scenes": [{"name": "Picture", "path": "scenes/Picture.json"}]})");
+    Write("content/scenes/Picture.json", R"({"name": "Picture", "objects": [
+        {"name": "Camera", "tag": "MainCamera", "transform": {"position": [0, 0, -2]},
+         "components": [{"type": "Camera", "clearFlags": "SolidColor", "backgroundColor": [0, 0, 1, 1]}]},
+        {"name": "Quad", "components": [{"type": "MeshRenderer", "meshName": "Quad",
+         "inlineMaterials": [{"shaderName": "Unlit", "color": [1, 0, 0, 1]}]}]}]})");
+    for (int run = 0; run < 2; ++run) {
+        const std::string picture = (dir_ / ("shot" + std::to_string(run) + ".png")).string();
+        ASSERT_EQ(Run({"--headless", "--frames", "3", "--screenshot", picture}), 0) << err.str();
+        int w = 0, h = 0, n = 0;
+        unsigned char* px = stbi_load(picture.c_str(), &w, &h, &n, 4);
+        ASSERT_NE(px, nullptr) << picture;
+        const unsigned char* centre = px + (static_cast<size_t>(h / 2) * w + w / 2) * 4;
+        const unsigned char* corner = px;
+        EXPECT_TRUE(centre[0] > 240 && centre[1] < 15 && centre[2] < 15) << "run " << run;
+        EXPECT_TRUE(corner[0] < 15 && corner[2] > 240) << "run " << run;
+        stbi_image_free(px);
+    }
 }
 
 TEST_F(RunnerTest, AWalkthroughDecidesTheEndAndTheExitCode)

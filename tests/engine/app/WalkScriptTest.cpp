@@ -30,7 +30,7 @@ TEST(WalkScriptTest, EveryBadLineFailsWithFileLineAndProblem)
         {"pinch 0.5 0.5 -3px 0.2 1", "t.walk:1: pinch: from-distance: \"-3px\" is not a distance (a fraction of the screen height such as 0.2, or pixels such as 150px)"},
         {"multitap 0.5 0.5 2", "t.walk:1: multitap: fingers: \"0.5\" is not a whole number (0 or more)"},
         {"multitap 11 0.5 0.5", "t.walk:1: multitap: fingers: 11 is outside 1..10"},
-        {"screenshot end.png", "t.walk:1: screenshot: not available in this build"},
+        {"screenshot", "t.walk:1: screenshot: missing file (screenshot <file>)"},
         {"key warp", "t.walk:1: key: unknown key \"warp\""},
         {"key e twice", "t.walk:1: key: unknown key action \"twice\" (use down, up or press)"},
         {"touch press 0 0.5 0.5", "t.walk:1: touch: unknown touch phase \"press\" (use down, move or up)"},

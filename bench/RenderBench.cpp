@@ -1,0 +1,141 @@
+// Drawing costs on this machine's software rasteriser: a whole 1280 x 720 frame of the demo
+// scene with its portal view, and the CPU cost of submitting one renderer's draw.
+
+#include <benchmark/benchmark.h>
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "engine/data/Content.h"
+#include "engine/data/ProjectSettings.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/Window.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/Shader.h"
+#include "engine/scene/SceneManager.h"
+
+using namespace engine;
+
+namespace {
+
+bool OpenWindow()
+{
+    static bool ok = [] {
+        WindowOptions o;
+        o.offscreen = true;
+        o.width = 1280;
+        o.height = 720;
+        return Window::Open(o);
+    }();
+    return ok;
+}
+
+double Median(std::vector<double> v)
+{
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// One frame of the demo scene as the game runs it (update, draw, present), waiting for the
+// rasteriser to finish so the time is the frame's real cost.
+void BM_RenderDemoFrame(benchmark::State& state)
+{
+    if (!OpenWindow()) {
+        state.SkipWithError("no offscreen GL window");
+        return;
+    }
+    Application::Shutdown();
+    Content::SetRoot(THRESHOLD_DEFAULT_CONTENT_DIR);
+    ProjectSettings::Load(std::string(THRESHOLD_DEFAULT_CONTENT_DIR) + "/project.json");
+    if (!SceneManager::LoadBuildList(std::string(THRESHOLD_DEFAULT_CONTENT_DIR) + "/build.json") ||
+        !SceneManager::LoadSceneNow(SceneManager::BuildIndexOf("RenderDemo"))) {
+        state.SkipWithError("RenderDemo does not load");
+        return;
+    }
+    for (int i = 0; i < 10; ++i) Application::RunFrame(1.0f / 60.0f); // shaders built, textures uploaded
+    glFinish();
+    const bool timed = state.range(0) != 0;
+    RenderSystem::timeCameras = timed;
+    std::vector<double> frames, portal;
+    int drawCalls = 0;
+    for (auto _ : state) {
+        const auto begin = std::chrono::steady_clock::now();
+        Application::RunFrame(1.0f / 60.0f);
+        glFinish();
+        frames.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
+        const RenderStats s = RenderSystem::lastFrame;
+        if (timed) portal.push_back(s.targetCamerasMs / std::max(1e-9, s.targetCamerasMs + s.screenCamerasMs));
+        drawCalls = s.drawCalls;
+    }
+    RenderSystem::timeCameras = false;
+    state.counters["median_ms"] = Median(frames);
+    state.counters["draw_calls"] = drawCalls;
+    if (timed) state.counters["portal_share"] = Median(portal);
+    Application::Shutdown();
+}
+BENCHMARK(BM_RenderDemoFrame)->Arg(0)->Arg(1)->ArgNames({"timed_cameras"})->Unit(benchmark::kMillisecond)->Iterations(120);
+
+// CPU time to gather, sort and submit many small renderers into a tiny target, per renderer.
+// The tiny target keeps the rasteriser's share near nothing, so what is left is submission.
+void BM_DrawSubmissionPerRenderer(benchmark::State& state)
+{
+    if (!OpenWindow()) {
+        state.SkipWithError("no offscreen GL window");
+        return;
+    }
+    Application::Shutdown();
+    const int count = static_cast<int>(state.range(0));
+    const int materialCount = static_cast<int>(state.range(1));
+    std::vector<std::unique_ptr<Material>> materials;
+    for (int i = 0; i < materialCount; ++i) {
+        materials.push_back(std::make_unique<Material>(Shader::Find("Lit")));
+        materials.back()->SetColor("_Color", Color{0.1f * (i % 10), 0.5f, 0.5f, 1});
+    }
+    RenderTexture target(8, 8);
+    SceneObject* camObject = SceneObject::Create("Camera");
+    camObject->transform().SetPosition({0, 0, -30});
+    auto* cam = camObject->AddComponent<Camera>();
+    cam->targetTexture = &target;
+    for (int i = 0; i < count; ++i) {
+        SceneObject* o = SceneObject::Create("Box");
+        o->transform().SetPosition({static_cast<float>(i % 40) - 20, static_cast<float>(i / 40 % 25) - 12, static_cast<float>(i / 1000)});
+        o->transform().SetLocalScale({0.3f, 0.3f, 0.3f});
+        o->AddComponent<MeshFilter>()->SetMeshByName("Cube");
+        o->AddComponent<MeshRenderer>()->SetSharedMaterial(materials[static_cast<size_t>(i % materialCount)].get());
+    }
+    Application::RunFrame(1.0f / 60.0f);
+    cam->Render();
+    glFinish();
+    double submitUs = 0;
+    int drawCalls = 0;
+    for (auto _ : state) {
+        const auto begin = std::chrono::steady_clock::now();
+        cam->Render();
+        submitUs += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begin).count();
+        state.PauseTiming();
+        glFinish(); // the rasteriser's work stays out of the figure
+        drawCalls = RenderSystem::current.drawCalls;
+        RenderSystem::current = {};
+        state.ResumeTiming();
+    }
+    state.counters["us_per_renderer"] = submitUs / (static_cast<double>(count) * static_cast<double>(state.iterations()));
+    state.counters["draw_calls"] = drawCalls;
+    cam->targetTexture = nullptr;
+    Application::Shutdown();
+}
+BENCHMARK(BM_DrawSubmissionPerRenderer)->Args({1000, 1})->Args({1000, 20})->ArgNames({"renderers", "materials"})->Unit(benchmark::kMicrosecond);
+
+} // namespace

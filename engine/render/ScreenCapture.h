@@ -1,0 +1,29 @@
+#pragma once
+// Screenshots: PNG files of what the screen shows at the end of a frame's drawing (after the
+// UI, before the frame is shown), for scripted runs and the player.
+
+#include <string>
+
+namespace engine {
+
+class ScreenCapture {
+public:
+    // Writes the screen to `path` at the end of this frame's drawing. A later request in the
+    // same frame replaces an earlier one.
+    static void CaptureScreenshot(const std::string& path);
+    static bool hasPending();
+    // The last file written, and whether writing it worked.
+    static const std::string& lastWrittenPath();
+    static bool lastWriteSucceeded();
+    // Forgets the pending request and the last file (a new run).
+    static void ClearRecord();
+
+    // Writes the screen's current picture now; false with a reason without GL or when the
+    // file cannot be written.
+    static bool WriteScreenNow(const std::string& path, std::string* error = nullptr);
+
+    // The present step calls this; it does nothing without a request.
+    static void WritePending();
+};
+
+} // namespace engine

@@ -1,0 +1,489 @@
+// The game's built-in shaders. They are written in GLSL 3.30 but stay inside what GLSL ES 3.00
+// allows (no double precision, no geometry stages, explicit attribute locations), so a phone
+// build only changes the version line.
+
+#include <string>
+#include <vector>
+
+#include "engine/render/Shader.h"
+
+namespace engine {
+
+namespace {
+
+using T = ShaderPropertyType;
+
+ShaderProperty Prop(const char* name, T type, Vector4 def = {}, const char* tex = "white")
+{
+    return ShaderProperty{name, type, def, tex, -1};
+}
+ShaderProperty ColorProp(const char* name, Color c) { return Prop(name, T::Color, {c.r, c.g, c.b, c.a}); }
+ShaderProperty FloatProp(const char* name, float v) { return Prop(name, T::Float, {v, 0, 0, 0}); }
+ShaderProperty TexProp(const char* name, const char* def = "white") { return Prop(name, T::Texture, {}, def); }
+
+const char* kStandardVertex = R"(
+layout(location = 0) in vec3 a_Position;
+layout(location = 1) in vec3 a_Normal;
+layout(location = 2) in vec2 a_UV;
+layout(location = 3) in vec4 a_Color;
+uniform mat4 _ObjectToWorld;
+uniform mat4 _NormalMatrix;
+uniform mat4 _MatrixVP;
+out vec3 vWorldPos;
+out vec3 vNormal;
+out vec2 vUV;
+out vec4 vColor;
+void main() {
+    vec4 world = _ObjectToWorld * vec4(a_Position, 1.0);
+    vWorldPos = world.xyz;
+    vNormal = mat3(_NormalMatrix) * a_Normal;
+    vUV = a_UV;
+    vColor = a_Color;
+    gl_Position = _MatrixVP * world;
+}
+)";
+
+// Fog, three-colour ambient, one directional light and up to four point lights.
+const char* kLighting = R"(
+uniform vec4 _WorldSpaceCameraPos;
+uniform vec4 _AmbientSky;
+uniform vec4 _AmbientEquator;
+uniform vec4 _AmbientGround;
+uniform vec4 _LightDir0;     // towards the light
+uniform vec4 _LightColor0;   // colour * intensity; black when there is none
+uniform vec4 _PointLightPos[4];   // xyz, w = range
+uniform vec4 _PointLightColor[4];
+uniform float _PointLightCount;
+uniform vec4 _FogColor;
+uniform vec4 _FogParams;     // mode (0 off, 1 linear, 2 exp, 3 exp2), density, start, end
+uniform samplerCube _ReflectionCube;
+uniform float _ReflectionIntensity;
+
+vec3 AmbientFor(vec3 n) {
+    return n.y >= 0.0 ? mix(_AmbientEquator.rgb, _AmbientSky.rgb, n.y) : mix(_AmbientEquator.rgb, _AmbientGround.rgb, -n.y);
+}
+
+vec3 Lighting(vec3 albedo, vec3 n, vec3 worldPos, float gloss) {
+    vec3 v = normalize(_WorldSpaceCameraPos.xyz - worldPos);
+    vec3 diffuse = AmbientFor(n);
+    vec3 specular = vec3(0.0);
+    float shininess = mix(8.0, 96.0, gloss);
+    vec3 l = normalize(_LightDir0.xyz);
+    float ndl = max(dot(n, l), 0.0);
+    diffuse += _LightColor0.rgb * ndl;
+    if (ndl > 0.0) specular += _LightColor0.rgb * pow(max(dot(n, normalize(l + v)), 0.0), shininess) * gloss;
+    for (int i = 0; i < 4; ++i) {
+        if (float(i) >= _PointLightCount) break;
+        vec3 d = _PointLightPos[i].xyz - worldPos;
+        float dist = length(d);
+        float range = max(_PointLightPos[i].w, 0.001);
+        float att = clamp(1.0 - dist / range, 0.0, 1.0);
+        att *= att;
+        vec3 pl = d / max(dist, 0.0001);
+        float pndl = max(dot(n, pl), 0.0);
+        diffuse += _PointLightColor[i].rgb * pndl * att;
+        if (pndl > 0.0) specular += _PointLightColor[i].rgb * att * pow(max(dot(n, normalize(pl + v)), 0.0), shininess) * gloss;
+    }
+    vec3 refl = texture(_ReflectionCube, reflect(-v, n)).rgb * _ReflectionIntensity * gloss * 0.35;
+    return albedo * diffuse + specular + refl * albedo;
+}
+
+vec3 ApplyFog(vec3 color, vec3 worldPos) {
+    int mode = int(_FogParams.x + 0.5);
+    if (mode == 0) return color;
+    float d = length(worldPos - _WorldSpaceCameraPos.xyz);
+    float f;
+    if (mode == 1) f = clamp((_FogParams.w - d) / max(_FogParams.w - _FogParams.z, 0.0001), 0.0, 1.0);
+    else if (mode == 2) f = exp(-_FogParams.y * d);
+    else f = exp(-(_FogParams.y * d) * (_FogParams.y * d));
+    return mix(_FogColor.rgb, color, clamp(f, 0.0, 1.0));
+}
+)";
+
+const char* kLitFragment = R"(
+in vec3 vWorldPos;
+in vec3 vNormal;
+in vec2 vUV;
+in vec4 vColor;
+uniform vec4 _Color;
+uniform sampler2D _MainTex;
+uniform vec4 _MainTex_ST;
+uniform vec4 _EmissionColor;
+uniform float _Glossiness;
+out vec4 fragColor;
+void main() {
+    vec4 base = _Color * texture(_MainTex, vUV * _MainTex_ST.xy + _MainTex_ST.zw) * vColor;
+    vec3 n = normalize(gl_FrontFacing ? vNormal : -vNormal);
+    vec3 c = Lighting(base.rgb, n, vWorldPos, _Glossiness) + _EmissionColor.rgb;
+    fragColor = vec4(ApplyFog(c, vWorldPos), base.a);
+}
+)";
+
+const char* kDissolveFragment = R"(
+in vec3 vWorldPos;
+in vec3 vNormal;
+in vec2 vUV;
+in vec4 vColor;
+uniform vec4 _Color;
+uniform sampler2D _MainTex;
+uniform vec4 _MainTex_ST;
+uniform vec4 _EmissionColor;
+uniform float _Glossiness;
+uniform sampler2D _dissolveTexture;
+uniform vec4 _dissolveTexture_ST;
+uniform float _interactionDissolveAmount; // 1 fully dissolved, 0 fully visible
+uniform vec4 _EdgeColor;
+uniform float _EdgeWidth;
+out vec4 fragColor;
+void main() {
+    float amount = clamp(_interactionDissolveAmount, 0.0, 1.0);
+    float noise = texture(_dissolveTexture, vUV * _dissolveTexture_ST.xy + _dissolveTexture_ST.zw).r;
+    // Scaled past 1 so that amount 1 removes even the brightest texel.
+    float cut = amount * (1.0 + _EdgeWidth + 0.01) - _EdgeWidth;
+    if (amount > 0.0 && noise < cut) discard;
+    vec4 base = _Color * texture(_MainTex, vUV * _MainTex_ST.xy + _MainTex_ST.zw) * vColor;
+    vec3 n = normalize(gl_FrontFacing ? vNormal : -vNormal);
+    vec3 c = Lighting(base.rgb, n, vWorldPos, _Glossiness) + _EmissionColor.rgb;
+    if (amount > 0.0 && noise < cut + _EdgeWidth) c = mix(c, _EdgeColor.rgb * 1.3, 0.8);
+    fragColor = vec4(ApplyFog(c, vWorldPos), base.a);
+}
+)";
+
+const char* kUnlitFragment = R"(
+in vec3 vWorldPos;
+in vec3 vNormal;
+in vec2 vUV;
+in vec4 vColor;
+uniform vec4 _Color;
+uniform sampler2D _MainTex;
+uniform vec4 _MainTex_ST;
+out vec4 fragColor;
+void main() {
+    vec4 c = _Color * texture(_MainTex, vUV * _MainTex_ST.xy + _MainTex_ST.zw) * vColor;
+    fragColor = vec4(ApplyFog(c.rgb, vWorldPos), c.a);
+}
+)";
+
+const char* kHighlightFragment = R"(
+in vec3 vWorldPos;
+in vec3 vNormal;
+in vec2 vUV;
+in vec4 vColor;
+uniform vec4 _WorldSpaceCameraPos;
+uniform vec4 Color_9712D842;
+uniform float _RimPower;
+out vec4 fragColor;
+void main() {
+    vec3 n = normalize(gl_FrontFacing ? vNormal : -vNormal);
+    vec3 v = normalize(_WorldSpaceCameraPos.xyz - vWorldPos);
+    float rim = pow(1.0 - clamp(abs(dot(n, v)), 0.0, 1.0), _RimPower);
+    fragColor = vec4(Color_9712D842.rgb * (0.2 + rim) * Color_9712D842.a, 1.0);
+}
+)";
+
+// Game surfaces that show progress: a platform whose band fills with "_progress", a beacon
+// that lights up with "_isComplete", and a beam tinted by "_beamColor".
+const char* kPlatformFragment = R"(
+in vec3 vWorldPos;
+in vec3 vNormal;
+in vec2 vUV;
+in vec4 vColor;
+uniform vec4 _Color;
+uniform sampler2D _MainTex;
+uniform vec4 _MainTex_ST;
+uniform float _Glossiness;
+uniform float _progress;
+uniform vec4 _ProgressColor;
+out vec4 fragColor;
+void main() {
+    vec4 base = _Color * texture(_MainTex, vUV * _MainTex_ST.xy + _MainTex_ST.zw) * vColor;
+    vec3 n = normalize(gl_FrontFacing ? vNormal : -vNormal);
+    vec3 c = Lighting(base.rgb, n, vWorldPos, _Glossiness);
+    if (vUV.x <= clamp(_progress, 0.0, 1.0)) c += _ProgressColor.rgb;
+    fragColor = vec4(ApplyFog(c, vWorldPos), base.a);
+}
+)";
+
+const char* kBeaconFragment = R"(
+in vec3 vWorldPos;
+in vec3 vNormal;
+in vec2 vUV;
+in vec4 vColor;
+uniform vec4 _Color;
+uniform sampler2D _MainTex;
+uniform vec4 _MainTex_ST;
+uniform float _Glossiness;
+uniform float _isComplete;
+uniform vec4 _CompleteColor;
+out vec4 fragColor;
+void main() {
+    vec4 base = _Color * texture(_MainTex, vUV * _MainTex_ST.xy + _MainTex_ST.zw) * vColor;
+    vec3 n = normalize(gl_FrontFacing ? vNormal : -vNormal);
+    vec3 c = Lighting(base.rgb, n, vWorldPos, _Glossiness) + _CompleteColor.rgb * clamp(_isComplete, 0.0, 1.0);
+    fragColor = vec4(ApplyFog(c, vWorldPos), base.a);
+}
+)";
+
+const char* kBeamFragment = R"(
+in vec3 vWorldPos;
+in vec3 vNormal;
+in vec2 vUV;
+in vec4 vColor;
+uniform vec4 _WorldSpaceCameraPos;
+uniform vec4 _beamColor;
+out vec4 fragColor;
+void main() {
+    vec3 n = normalize(gl_FrontFacing ? vNormal : -vNormal);
+    vec3 v = normalize(_WorldSpaceCameraPos.xyz - vWorldPos);
+    float core = pow(clamp(abs(dot(n, v)), 0.0, 1.0), 2.0);
+    fragColor = vec4(_beamColor.rgb * core * _beamColor.a, 1.0);
+}
+)";
+
+// The portal surface is a window: it samples the other camera's picture where the surface
+// covers the screen, not with the mesh's own coordinates.
+const char* kPortalFragment = R"(
+in vec3 vWorldPos;
+in vec3 vNormal;
+in vec2 vUV;
+in vec4 vColor;
+uniform vec4 _ScreenParams;   // width, height, 1/width, 1/height
+uniform sampler2D _Texture;
+uniform vec4 _Color;
+out vec4 fragColor;
+void main() {
+    vec2 screenUV = gl_FragCoord.xy * _ScreenParams.zw;
+    fragColor = vec4(texture(_Texture, screenUV).rgb * _Color.rgb, 1.0);
+}
+)";
+
+// Covers the whole view whatever its transform: quad corners (-0.5..0.5) become the view's.
+const char* kOverlayVertex = R"(
+layout(location = 0) in vec3 a_Position;
+layout(location = 2) in vec2 a_UV;
+uniform mat4 _MatrixP;
+uniform float _depthOffset;   // metres in front of the camera; 0 draws over everything
+out vec2 vUV;
+void main() {
+    vUV = a_UV;
+    vec2 p = clamp(a_Position.xy * 2.0, -1.0, 1.0);
+    if (_depthOffset > 0.0) {
+        vec4 c = _MatrixP * vec4(0.0, 0.0, _depthOffset, 1.0);
+        gl_Position = vec4(p * c.w, c.z, c.w);
+    } else {
+        gl_Position = vec4(p, -1.0, 1.0);
+    }
+}
+)";
+
+const char* kOverlayFragment = R"(
+in vec2 vUV;
+uniform vec4 _Color;
+uniform sampler2D _MainTex;      // the camera feed
+uniform float _intensity;        // scanning shimmer
+uniform float _cameraFeedFade;   // 1 shows the camera feed over the view
+uniform vec4 _Time;
+out vec4 fragColor;
+void main() {
+    float fade = clamp(_cameraFeedFade, 0.0, 1.0);
+    float shimmer = clamp(_intensity, 0.0, 1.0);
+    vec4 feed = texture(_MainTex, vUV);
+    float band = 0.5 + 0.5 * sin((vUV.y * 40.0 - _Time.x * 3.0));
+    vec3 scan = _Color.rgb * (0.6 + 0.4 * band);
+    vec3 c = mix(scan, feed.rgb, fade);
+    float a = max(shimmer * _Color.a * (0.35 + 0.25 * band), fade);
+    fragColor = vec4(c, clamp(a, 0.0, 1.0));
+}
+)";
+
+// Drawn behind everything from the view direction of each pixel.
+const char* kSkyVertex = R"(
+out vec2 vNdc;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+    vNdc = p;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* kSkyFragment = R"(
+in vec2 vNdc;
+uniform mat4 _MatrixInvVP;
+uniform vec4 _WorldSpaceCameraPos;
+uniform vec4 _SkyColor;
+uniform vec4 _HorizonColor;
+uniform vec4 _GroundColor;
+uniform float _Exponent;
+uniform vec4 _LightDir0;
+uniform vec4 _LightColor0;
+uniform float _SunSize;
+out vec4 fragColor;
+void main() {
+    vec4 far = _MatrixInvVP * vec4(vNdc, 1.0, 1.0);
+    vec3 dir = normalize(far.xyz / far.w - _WorldSpaceCameraPos.xyz);
+    float y = dir.y;
+    vec3 c = y >= 0.0 ? mix(_HorizonColor.rgb, _SkyColor.rgb, pow(clamp(y, 0.0, 1.0), _Exponent))
+                      : mix(_HorizonColor.rgb, _GroundColor.rgb, pow(clamp(-y, 0.0, 1.0), 0.5));
+    float sun = dot(dir, normalize(_LightDir0.xyz));
+    c += _LightColor0.rgb * smoothstep(1.0 - _SunSize, 1.0 - _SunSize * 0.5, sun) * 0.8;
+    c += _LightColor0.rgb * pow(max(sun, 0.0), 64.0) * 0.15;
+    fragColor = vec4(c, 1.0);
+}
+)";
+
+// Particles and lines arrive already in world space, built on the CPU.
+const char* kColoredVertex = R"(
+layout(location = 0) in vec3 a_Position;
+layout(location = 2) in vec2 a_UV;
+layout(location = 3) in vec4 a_Color;
+uniform mat4 _MatrixVP;
+out vec2 vUV;
+out vec4 vColor;
+out vec3 vWorldPos;
+void main() {
+    vUV = a_UV;
+    vColor = a_Color;
+    vWorldPos = a_Position;
+    gl_Position = _MatrixVP * vec4(a_Position, 1.0);
+}
+)";
+
+const char* kParticleFragment = R"(
+in vec2 vUV;
+in vec4 vColor;
+in vec3 vWorldPos;
+uniform vec4 _Color;
+uniform sampler2D _MainTex;
+out vec4 fragColor;
+void main() {
+    fragColor = texture(_MainTex, vUV) * vColor * _Color;
+}
+)";
+
+// Blits copy one texture into the bound target, optionally tinted.
+const char* kBlitVertex = R"(
+layout(location = 0) in vec3 a_Position;
+layout(location = 2) in vec2 a_UV;
+out vec2 vUV;
+void main() {
+    vUV = a_UV;
+    gl_Position = vec4(a_Position.xy * 2.0, 0.0, 1.0);
+}
+)";
+
+const char* kBlitFragment = R"(
+in vec2 vUV;
+uniform sampler2D _MainTex;
+uniform vec4 _Color;
+out vec4 fragColor;
+void main() {
+    fragColor = texture(_MainTex, vUV) * _Color;
+}
+)";
+
+std::vector<ShaderProperty> LitProperties()
+{
+    return {ColorProp("_Color", Color::white), TexProp("_MainTex"), ColorProp("_EmissionColor", Color::black),
+            FloatProp("_Glossiness", 0.25f)};
+}
+
+} // namespace
+
+std::vector<ShaderDefinition> BuiltinShaderDefinitions()
+{
+    const std::string lighting = kLighting;
+    std::vector<ShaderDefinition> d;
+
+    d.push_back({"Lit", kStandardVertex, lighting + kLitFragment, LitProperties()});
+
+    auto dissolve = LitProperties();
+    dissolve.push_back(TexProp("_dissolveTexture", "gray"));
+    dissolve.push_back(FloatProp("_interactionDissolveAmount", 0.0f));
+    dissolve.push_back(ColorProp("_EdgeColor", Color{1.0f, 0.6f, 0.2f, 1.0f}));
+    dissolve.push_back(FloatProp("_EdgeWidth", 0.06f));
+    d.push_back({"Dissolve", kStandardVertex, lighting + kDissolveFragment, dissolve});
+
+    auto platform = LitProperties();
+    platform.push_back(FloatProp("_progress", 0.0f));
+    platform.push_back(ColorProp("_ProgressColor", Color{0.2f, 0.6f, 1.0f, 1.0f}));
+    d.push_back({"Platform", kStandardVertex, lighting + kPlatformFragment, platform});
+
+    auto beacon = LitProperties();
+    beacon.push_back(FloatProp("_isComplete", 0.0f));
+    beacon.push_back(ColorProp("_CompleteColor", Color{0.3f, 1.0f, 0.5f, 1.0f}));
+    d.push_back({"Beacon", kStandardVertex, lighting + kBeaconFragment, beacon});
+
+    ShaderDefinition beam{"Beam", kStandardVertex, kBeamFragment, {ColorProp("_beamColor", Color{0.5f, 0.8f, 1.0f, 1.0f})}};
+    beam.blend = BlendMode::Additive;
+    beam.zWrite = false;
+    beam.cull = CullMode::Off;
+    beam.renderQueue = 3000;
+    d.push_back(beam);
+
+    d.push_back({"Unlit", kStandardVertex, lighting + kUnlitFragment, {ColorProp("_Color", Color::white), TexProp("_MainTex")}});
+
+    ShaderDefinition unlitAlpha{"Unlit/Transparent", kStandardVertex, lighting + kUnlitFragment,
+                                {ColorProp("_Color", Color::white), TexProp("_MainTex")}};
+    unlitAlpha.blend = BlendMode::Alpha;
+    unlitAlpha.zWrite = false;
+    unlitAlpha.renderQueue = 3000;
+    d.push_back(unlitAlpha);
+
+    ShaderDefinition highlight{"Highlight", kStandardVertex, kHighlightFragment,
+                               {ColorProp("Color_9712D842", Color{0.3f, 0.8f, 1.0f, 1.0f}), FloatProp("_RimPower", 2.5f)}};
+    highlight.blend = BlendMode::Additive;
+    highlight.zWrite = false;
+    highlight.renderQueue = 3000;
+    d.push_back(highlight);
+
+    d.push_back({"Portal", kStandardVertex, kPortalFragment,
+                 {TexProp("_Texture", "black"), ColorProp("_Color", Color::white)}});
+
+    ShaderDefinition overlay{"Overlay", kOverlayVertex, kOverlayFragment,
+                             {ColorProp("_Color", Color{0.4f, 0.9f, 1.0f, 1.0f}), TexProp("_MainTex", "black"),
+                              FloatProp("_intensity", 0.0f), FloatProp("_cameraFeedFade", 0.0f),
+                              FloatProp("_depthOffset", 0.0f)}};
+    overlay.blend = BlendMode::Alpha;
+    overlay.zWrite = false;
+    overlay.cull = CullMode::Off;
+    overlay.renderQueue = 4000;
+    overlay.coversView = true;
+    d.push_back(overlay);
+
+    ShaderDefinition sky{"Sky", kSkyVertex, kSkyFragment,
+                         {ColorProp("_SkyColor", Color{0.25f, 0.45f, 0.80f, 1.0f}),
+                          ColorProp("_HorizonColor", Color{0.80f, 0.85f, 0.90f, 1.0f}),
+                          ColorProp("_GroundColor", Color{0.35f, 0.33f, 0.30f, 1.0f}), FloatProp("_Exponent", 0.6f),
+                          FloatProp("_SunSize", 0.004f)}};
+    sky.zWrite = false;
+    sky.cull = CullMode::Off;
+    sky.renderQueue = 1000;
+    d.push_back(sky);
+
+    ShaderDefinition particles{"Particles", kColoredVertex, kParticleFragment,
+                               {ColorProp("_Color", Color::white), TexProp("_MainTex")}};
+    particles.blend = BlendMode::Alpha;
+    particles.zWrite = false;
+    particles.cull = CullMode::Off;
+    particles.renderQueue = 3000;
+    d.push_back(particles);
+    ShaderDefinition additive = particles;
+    additive.name = "Particles/Additive";
+    additive.blend = BlendMode::Additive;
+    d.push_back(additive);
+
+    ShaderDefinition lines{"Lines", kColoredVertex, kParticleFragment, {ColorProp("_Color", Color::white), TexProp("_MainTex")}};
+    lines.blend = BlendMode::Alpha;
+    lines.cull = CullMode::Off;
+    lines.renderQueue = 2900;
+    d.push_back(lines);
+
+    ShaderDefinition blit{"Hidden/Blit", kBlitVertex, kBlitFragment, {TexProp("_MainTex"), ColorProp("_Color", Color::white)}};
+    blit.zTest = false;
+    blit.zWrite = false;
+    blit.cull = CullMode::Off;
+    d.push_back(blit);
+    return d;
+}
+
+} // namespace engine
