@@ -4,6 +4,7 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/data/TypeRegistry.h"
+#include "engine/render/MaterialPropertyBinder.h"
 #include "engine/render/RenderSystem.h"
 
 namespace engine {
@@ -22,6 +23,7 @@ Renderer::~Renderer() { std::erase(Enabled(), this); }
 
 void Renderer::OnEnable()
 {
+    MaterialPropertyBinder::EnsureRegistered(); // animators can reach this renderer's materials
     if (!inlineBuilt_) {
         inlineBuilt_ = true;
         for (size_t i = 0; i < inlineMaterials.size(); ++i) {

@@ -232,6 +232,7 @@ TEST_F(AnimatorTest, MaterialTracksGoThroughTheBinder)
         {"path": "Head", "property": "material:_glowColor", "slot": 1,
          "curves": [{"linear": [0, 0, 1, 1]}, {"constant": [0, 1, 0.5]}, {"constant": [0, 1, 0]}, {"constant": [0, 1, 1]}]},
         {"path": "Head", "property": "material:_missing", "curves": [{"constant": [0, 1, 1]}]}]}}]}]})";
+    AnimatedPropertyBinder::Register("material", nullptr); // as before any renderer exists
     MakeAnimator(json);
     Step();
     EXPECT_EQ(Log::CountContaining("nothing animates \"material:_glowColor\" (no \"material\" binder)"), 1);
