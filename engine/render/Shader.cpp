@@ -11,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/data/TypeRegistry.h"
 #include "engine/render/GLContext.h"
+#include "engine/render/GLProgram.h"
 
 namespace engine {
 
@@ -68,25 +69,6 @@ const ShaderGlobal* FindGlobal(std::string_view name)
     for (const ShaderGlobal& g : Globals())
         if (g.id == id) return &g;
     return nullptr;
-}
-
-GLuint CompileStage(GLenum stage, const std::string& body, const std::string& shaderName, bool& ok)
-{
-    const std::string source = "#version 330 core\n" + body;
-    const GLuint s = glCreateShader(stage);
-    const char* text = source.c_str();
-    glShaderSource(s, 1, &text, nullptr);
-    glCompileShader(s);
-    GLint status = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &status);
-    if (!status) {
-        char info[2048] = {};
-        glGetShaderInfoLog(s, sizeof info, nullptr, info);
-        Log::Error("shader \"", shaderName, "\": ", stage == GL_VERTEX_SHADER ? "vertex" : "fragment",
-                   " stage does not compile: ", info);
-        ok = false;
-    }
-    return s;
 }
 
 } // namespace
@@ -214,29 +196,8 @@ bool Shader::Bind()
 bool Shader::Compile()
 {
     if (!SDL_GL_GetCurrentContext()) return false;
-    bool ok = true;
-    const GLuint vs = CompileStage(GL_VERTEX_SHADER, def_.vertexSource, def_.name, ok);
-    const GLuint fs = CompileStage(GL_FRAGMENT_SHADER, def_.fragmentSource, def_.name, ok);
-    GLuint prog = 0;
-    if (ok) {
-        prog = glCreateProgram();
-        glAttachShader(prog, vs);
-        glAttachShader(prog, fs);
-        glLinkProgram(prog);
-        GLint status = 0;
-        glGetProgramiv(prog, GL_LINK_STATUS, &status);
-        if (!status) {
-            char info[2048] = {};
-            glGetProgramInfoLog(prog, sizeof info, nullptr, info);
-            Log::Error("shader \"", def_.name, "\": program does not link: ", info);
-            glDeleteProgram(prog);
-            prog = 0;
-            ok = false;
-        }
-    }
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    if (!ok) {
+    const GLuint prog = GLProgram::Build(def_.vertexSource, def_.fragmentSource, def_.name);
+    if (!prog) {
         failed_ = true;
         return false;
     }

@@ -162,25 +162,36 @@ void AnalyticsClient::SetUploadUrl(std::string url, float retrySeconds)
     s.nextAttempt = {};
 }
 
+bool AnalyticsClient::uploadInFlight() { return S().upload != nullptr; }
+
+namespace {
+
+// Books a finished upload: sent lines are marked so no later run sends them again.
+void FinishUpload(State& s, std::chrono::steady_clock::time_point now)
+{
+    const std::string error = s.upload->error();
+    s.upload.reset();
+    if (error.empty()) {
+        s.sent += s.inFlight;
+        WriteMark(s.markPath, s.sent);
+        if (s.uploadFailing) Log::Info("analytics: upload works again");
+        s.uploadFailing = false;
+    } else {
+        if (!s.uploadFailing) Log::Warning("analytics: upload failed (", error, "); retrying later");
+        s.uploadFailing = true;
+        s.nextAttempt = now + s.retry;
+    }
+    s.inFlight = 0;
+}
+
+} // namespace
+
 void AnalyticsClient::Tick()
 {
     State& s = S();
     const auto now = std::chrono::steady_clock::now();
     if (s.upload) {
-        if (!s.upload->isDone()) return;
-        const std::string error = s.upload->error();
-        s.upload.reset();
-        if (error.empty()) {
-            s.sent += s.inFlight;
-            WriteMark(s.markPath, s.sent);
-            if (s.uploadFailing) Log::Info("analytics: upload works again");
-            s.uploadFailing = false;
-        } else {
-            if (!s.uploadFailing) Log::Warning("analytics: upload failed (", error, "); retrying later");
-            s.uploadFailing = true;
-            s.nextAttempt = now + s.retry;
-        }
-        s.inFlight = 0;
+        if (s.upload->isDone()) FinishUpload(s, now);
         return;
     }
     if (!s.file || s.uploadUrl.empty() || now < s.nextAttempt) return;
@@ -190,6 +201,9 @@ void AnalyticsClient::Tick()
 void AnalyticsClient::Shutdown()
 {
     State& s = S();
+    // An upload the server has answered is booked even if no frame saw it finish; one still
+    // on its way is abandoned and its lines go again next run (sent twice beats never sent).
+    if (s.upload && s.upload->isDone()) FinishUpload(s, std::chrono::steady_clock::now());
     if (s.file) std::fclose(s.file);
     s = State{};
 }

@@ -32,6 +32,8 @@ public:
     static void SetUploadUrl(std::string url, float retrySeconds = 30.0f);
 
     static void Tick();
+    // True while an upload is on its way and not yet acknowledged.
+    static bool uploadInFlight();
     static void Shutdown();
 };
 

@@ -82,6 +82,9 @@ TEST_F(AnalyticsClientTest, NewLinesAreUploadedOnceAndFailuresAreRetried)
     AnalyticsClient::DesignEvent("third");
     ASSERT_TRUE(StepUntil([&] { return server.Collected().size() == 2; }));
     EXPECT_EQ(nlohmann::json::parse(server.Collected()[1])["event"], "third");
+    // The server has the lines before the client has its answer; wait for that, as a run
+    // that stops mid-upload sends the lines again.
+    ASSERT_TRUE(StepUntil([] { return !AnalyticsClient::uploadInFlight(); }));
 
     // What was sent stays sent in the next run.
     AnalyticsClient::Shutdown();
