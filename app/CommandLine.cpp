@@ -44,7 +44,7 @@ const std::vector<Flag>& Flags()
 {
     static const std::vector<Flag> flags = {
         {"--help", nullptr, "list the options and exit", nullptr},
-        {"--headless", nullptr, "no window, no GL; fixed 1/60 s frames, seeded and repeatable",
+        {"--headless", nullptr, "no window (offscreen GL only for pictures); fixed 1/60 s frames, repeatable",
          [](RunOptions& o, const std::string&, std::string&) { return o.headless = true; }},
         {"--frames", "N", "stop after N frames",
          [](RunOptions& o, const std::string& v, std::string& why) {
