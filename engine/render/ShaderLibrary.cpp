@@ -43,6 +43,24 @@ void main() {
 }
 )";
 
+// What every fragment stage behind the standard vertex stage receives and writes.
+const char* kSurfaceInputs = R"(
+in vec3 vWorldPos;
+in vec3 vNormal;
+in vec2 vUV;
+in vec4 vColor;
+out vec4 fragColor;
+vec3 FacingNormal() { return normalize(gl_FrontFacing ? vNormal : -vNormal); }
+)";
+
+// The textured, tinted base colour of the lit and unlit surfaces ("_Color", "_MainTex").
+const char* kBaseColor = R"(
+uniform vec4 _Color;
+uniform sampler2D _MainTex;
+uniform vec4 _MainTex_ST;
+vec4 BaseColor() { return _Color * texture(_MainTex, vUV * _MainTex_ST.xy + _MainTex_ST.zw) * vColor; }
+)";
+
 // Fog, three-colour ambient, one directional light and up to four point lights.
 const char* kLighting = R"(
 uniform vec4 _WorldSpaceCameraPos;
@@ -101,32 +119,17 @@ vec3 ApplyFog(vec3 color, vec3 worldPos) {
 )";
 
 const char* kLitFragment = R"(
-in vec3 vWorldPos;
-in vec3 vNormal;
-in vec2 vUV;
-in vec4 vColor;
-uniform vec4 _Color;
-uniform sampler2D _MainTex;
-uniform vec4 _MainTex_ST;
 uniform vec4 _EmissionColor;
 uniform float _Glossiness;
-out vec4 fragColor;
 void main() {
-    vec4 base = _Color * texture(_MainTex, vUV * _MainTex_ST.xy + _MainTex_ST.zw) * vColor;
-    vec3 n = normalize(gl_FrontFacing ? vNormal : -vNormal);
+    vec4 base = BaseColor();
+    vec3 n = FacingNormal();
     vec3 c = Lighting(base.rgb, n, vWorldPos, _Glossiness) + _EmissionColor.rgb;
     fragColor = vec4(ApplyFog(c, vWorldPos), base.a);
 }
 )";
 
 const char* kDissolveFragment = R"(
-in vec3 vWorldPos;
-in vec3 vNormal;
-in vec2 vUV;
-in vec4 vColor;
-uniform vec4 _Color;
-uniform sampler2D _MainTex;
-uniform vec4 _MainTex_ST;
 uniform vec4 _EmissionColor;
 uniform float _Glossiness;
 uniform sampler2D _dissolveTexture;
@@ -134,15 +137,14 @@ uniform vec4 _dissolveTexture_ST;
 uniform float _interactionDissolveAmount; // 1 fully dissolved, 0 fully visible
 uniform vec4 _EdgeColor;
 uniform float _EdgeWidth;
-out vec4 fragColor;
 void main() {
     float amount = clamp(_interactionDissolveAmount, 0.0, 1.0);
     float noise = texture(_dissolveTexture, vUV * _dissolveTexture_ST.xy + _dissolveTexture_ST.zw).r;
     // Scaled past 1 so that amount 1 removes even the brightest texel.
     float cut = amount * (1.0 + _EdgeWidth + 0.01) - _EdgeWidth;
     if (amount > 0.0 && noise < cut) discard;
-    vec4 base = _Color * texture(_MainTex, vUV * _MainTex_ST.xy + _MainTex_ST.zw) * vColor;
-    vec3 n = normalize(gl_FrontFacing ? vNormal : -vNormal);
+    vec4 base = BaseColor();
+    vec3 n = FacingNormal();
     vec3 c = Lighting(base.rgb, n, vWorldPos, _Glossiness) + _EmissionColor.rgb;
     if (amount > 0.0 && noise < cut + _EdgeWidth) c = mix(c, _EdgeColor.rgb * 1.3, 0.8);
     fragColor = vec4(ApplyFog(c, vWorldPos), base.a);
@@ -150,31 +152,18 @@ void main() {
 )";
 
 const char* kUnlitFragment = R"(
-in vec3 vWorldPos;
-in vec3 vNormal;
-in vec2 vUV;
-in vec4 vColor;
-uniform vec4 _Color;
-uniform sampler2D _MainTex;
-uniform vec4 _MainTex_ST;
-out vec4 fragColor;
 void main() {
-    vec4 c = _Color * texture(_MainTex, vUV * _MainTex_ST.xy + _MainTex_ST.zw) * vColor;
+    vec4 c = BaseColor();
     fragColor = vec4(ApplyFog(c.rgb, vWorldPos), c.a);
 }
 )";
 
 const char* kHighlightFragment = R"(
-in vec3 vWorldPos;
-in vec3 vNormal;
-in vec2 vUV;
-in vec4 vColor;
 uniform vec4 _WorldSpaceCameraPos;
 uniform vec4 Color_9712D842;
 uniform float _RimPower;
-out vec4 fragColor;
 void main() {
-    vec3 n = normalize(gl_FrontFacing ? vNormal : -vNormal);
+    vec3 n = FacingNormal();
     vec3 v = normalize(_WorldSpaceCameraPos.xyz - vWorldPos);
     float rim = pow(1.0 - clamp(abs(dot(n, v)), 0.0, 1.0), _RimPower);
     fragColor = vec4(Color_9712D842.rgb * (0.2 + rim) * Color_9712D842.a, 1.0);
@@ -184,20 +173,12 @@ void main() {
 // Game surfaces that show progress: a platform whose band fills with "_progress", a beacon
 // that lights up with "_isComplete", and a beam tinted by "_beamColor".
 const char* kPlatformFragment = R"(
-in vec3 vWorldPos;
-in vec3 vNormal;
-in vec2 vUV;
-in vec4 vColor;
-uniform vec4 _Color;
-uniform sampler2D _MainTex;
-uniform vec4 _MainTex_ST;
 uniform float _Glossiness;
 uniform float _progress;
 uniform vec4 _ProgressColor;
-out vec4 fragColor;
 void main() {
-    vec4 base = _Color * texture(_MainTex, vUV * _MainTex_ST.xy + _MainTex_ST.zw) * vColor;
-    vec3 n = normalize(gl_FrontFacing ? vNormal : -vNormal);
+    vec4 base = BaseColor();
+    vec3 n = FacingNormal();
     vec3 c = Lighting(base.rgb, n, vWorldPos, _Glossiness);
     if (vUV.x <= clamp(_progress, 0.0, 1.0)) c += _ProgressColor.rgb;
     fragColor = vec4(ApplyFog(c, vWorldPos), base.a);
@@ -205,35 +186,22 @@ void main() {
 )";
 
 const char* kBeaconFragment = R"(
-in vec3 vWorldPos;
-in vec3 vNormal;
-in vec2 vUV;
-in vec4 vColor;
-uniform vec4 _Color;
-uniform sampler2D _MainTex;
-uniform vec4 _MainTex_ST;
 uniform float _Glossiness;
 uniform float _isComplete;
 uniform vec4 _CompleteColor;
-out vec4 fragColor;
 void main() {
-    vec4 base = _Color * texture(_MainTex, vUV * _MainTex_ST.xy + _MainTex_ST.zw) * vColor;
-    vec3 n = normalize(gl_FrontFacing ? vNormal : -vNormal);
+    vec4 base = BaseColor();
+    vec3 n = FacingNormal();
     vec3 c = Lighting(base.rgb, n, vWorldPos, _Glossiness) + _CompleteColor.rgb * clamp(_isComplete, 0.0, 1.0);
     fragColor = vec4(ApplyFog(c, vWorldPos), base.a);
 }
 )";
 
 const char* kBeamFragment = R"(
-in vec3 vWorldPos;
-in vec3 vNormal;
-in vec2 vUV;
-in vec4 vColor;
 uniform vec4 _WorldSpaceCameraPos;
 uniform vec4 _beamColor;
-out vec4 fragColor;
 void main() {
-    vec3 n = normalize(gl_FrontFacing ? vNormal : -vNormal);
+    vec3 n = FacingNormal();
     vec3 v = normalize(_WorldSpaceCameraPos.xyz - vWorldPos);
     float core = pow(clamp(abs(dot(n, v)), 0.0, 1.0), 2.0);
     fragColor = vec4(_beamColor.rgb * core * _beamColor.a, 1.0);
@@ -243,14 +211,9 @@ void main() {
 // The portal surface is a window: it samples the other camera's picture where the surface
 // covers the screen, not with the mesh's own coordinates.
 const char* kPortalFragment = R"(
-in vec3 vWorldPos;
-in vec3 vNormal;
-in vec2 vUV;
-in vec4 vColor;
 uniform vec4 _ScreenParams;   // width, height, 1/width, 1/height
 uniform sampler2D _Texture;
 uniform vec4 _Color;
-out vec4 fragColor;
 void main() {
     vec2 screenUV = gl_FragCoord.xy * _ScreenParams.zw;
     fragColor = vec4(texture(_Texture, screenUV).rgb * _Color.rgb, 1.0);
@@ -391,52 +354,54 @@ std::vector<ShaderProperty> LitProperties()
 
 std::vector<ShaderDefinition> BuiltinShaderDefinitions()
 {
-    const std::string lighting = kLighting;
+    // Fragment stages are assembled from the shared pieces so each one states only its own look.
+    const std::string surface = kSurfaceInputs;
+    const std::string lit = surface + kLighting + kBaseColor;
     std::vector<ShaderDefinition> d;
 
-    d.push_back({"Lit", kStandardVertex, lighting + kLitFragment, LitProperties()});
+    d.push_back({"Lit", kStandardVertex, lit + kLitFragment, LitProperties()});
 
     auto dissolve = LitProperties();
     dissolve.push_back(TexProp("_dissolveTexture", "gray"));
     dissolve.push_back(FloatProp("_interactionDissolveAmount", 0.0f));
     dissolve.push_back(ColorProp("_EdgeColor", Color{1.0f, 0.6f, 0.2f, 1.0f}));
     dissolve.push_back(FloatProp("_EdgeWidth", 0.06f));
-    d.push_back({"Dissolve", kStandardVertex, lighting + kDissolveFragment, dissolve});
+    d.push_back({"Dissolve", kStandardVertex, lit + kDissolveFragment, dissolve});
 
     auto platform = LitProperties();
     platform.push_back(FloatProp("_progress", 0.0f));
     platform.push_back(ColorProp("_ProgressColor", Color{0.2f, 0.6f, 1.0f, 1.0f}));
-    d.push_back({"Platform", kStandardVertex, lighting + kPlatformFragment, platform});
+    d.push_back({"Platform", kStandardVertex, lit + kPlatformFragment, platform});
 
     auto beacon = LitProperties();
     beacon.push_back(FloatProp("_isComplete", 0.0f));
     beacon.push_back(ColorProp("_CompleteColor", Color{0.3f, 1.0f, 0.5f, 1.0f}));
-    d.push_back({"Beacon", kStandardVertex, lighting + kBeaconFragment, beacon});
+    d.push_back({"Beacon", kStandardVertex, lit + kBeaconFragment, beacon});
 
-    ShaderDefinition beam{"Beam", kStandardVertex, kBeamFragment, {ColorProp("_beamColor", Color{0.5f, 0.8f, 1.0f, 1.0f})}};
+    ShaderDefinition beam{"Beam", kStandardVertex, surface + kBeamFragment, {ColorProp("_beamColor", Color{0.5f, 0.8f, 1.0f, 1.0f})}};
     beam.blend = BlendMode::Additive;
     beam.zWrite = false;
     beam.cull = CullMode::Off;
     beam.renderQueue = 3000;
     d.push_back(beam);
 
-    d.push_back({"Unlit", kStandardVertex, lighting + kUnlitFragment, {ColorProp("_Color", Color::white), TexProp("_MainTex")}});
+    d.push_back({"Unlit", kStandardVertex, lit + kUnlitFragment, {ColorProp("_Color", Color::white), TexProp("_MainTex")}});
 
-    ShaderDefinition unlitAlpha{"Unlit/Transparent", kStandardVertex, lighting + kUnlitFragment,
+    ShaderDefinition unlitAlpha{"Unlit/Transparent", kStandardVertex, lit + kUnlitFragment,
                                 {ColorProp("_Color", Color::white), TexProp("_MainTex")}};
     unlitAlpha.blend = BlendMode::Alpha;
     unlitAlpha.zWrite = false;
     unlitAlpha.renderQueue = 3000;
     d.push_back(unlitAlpha);
 
-    ShaderDefinition highlight{"Highlight", kStandardVertex, kHighlightFragment,
+    ShaderDefinition highlight{"Highlight", kStandardVertex, surface + kHighlightFragment,
                                {ColorProp("Color_9712D842", Color{0.3f, 0.8f, 1.0f, 1.0f}), FloatProp("_RimPower", 2.5f)}};
     highlight.blend = BlendMode::Additive;
     highlight.zWrite = false;
     highlight.renderQueue = 3000;
     d.push_back(highlight);
 
-    d.push_back({"Portal", kStandardVertex, kPortalFragment,
+    d.push_back({"Portal", kStandardVertex, surface + kPortalFragment,
                  {TexProp("_Texture", "black"), ColorProp("_Color", Color::white)}});
 
     ShaderDefinition overlay{"Overlay", kOverlayVertex, kOverlayFragment,
