@@ -129,4 +129,36 @@ void RecipeFields::RejectUnknown()
     }
 }
 
+namespace {
+
+bool ValidName(const std::string& name)
+{
+    if (name.empty() || name.size() > 64) return false;
+    for (char c : name)
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')) return false;
+    return true;
+}
+
+} // namespace
+
+void ForEachRecipe(const nlohmann::json& doc, const std::string& file, const char* listKey, const char* kind,
+                   BuildErrors& errors, const std::function<void(RecipeFields&, const std::string& name, const nlohmann::json&)>& read)
+{
+    if (!doc.is_object() || !doc.contains(listKey) || !doc[listKey].is_object()) {
+        errors.Add(file, "", listKey, std::string("must be an object of ") + kind + " name -> recipe");
+        return;
+    }
+    for (const auto& [name, j] : doc[listKey].items()) {
+        const std::string object = std::string(kind) + " \"" + name + "\"";
+        if (!ValidName(name)) {
+            errors.Add(file, object, "", std::string("a ") + kind + " name is lower-case letters, digits and '_' (it names the file)");
+            continue;
+        }
+        RecipeFields f(j, file, object, errors);
+        if (!f.IsObject()) continue;
+        read(f, name, j);
+        f.RejectUnknown();
+    }
+}
+
 } // namespace contentbuild

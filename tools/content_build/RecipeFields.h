@@ -3,6 +3,7 @@
 // names file, object and field instead of throwing, and rejecting fields nobody reads (a
 // misspelt field would otherwise be silently ignored).
 
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -48,5 +49,12 @@ private:
     const nlohmann::json* Find(const char* field) const;
     std::vector<std::string> known_;
 };
+
+// Walks the named recipes under `listKey` of a recipe file ("sounds": {name: recipe}, ...).
+// A name becomes an output file name, so only lower-case letters, digits and '_' pass; each
+// recipe that passes reaches `read` with its fields, its name and its JSON text (which names
+// its version). `kind` ("sound", "texture") words the faults.
+void ForEachRecipe(const nlohmann::json& doc, const std::string& file, const char* listKey, const char* kind,
+                   BuildErrors& errors, const std::function<void(RecipeFields&, const std::string& name, const nlohmann::json&)>& read);
 
 } // namespace contentbuild

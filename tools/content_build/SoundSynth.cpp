@@ -15,14 +15,6 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-bool ValidName(const std::string& name)
-{
-    if (name.empty() || name.size() > 64) return false;
-    for (char c : name)
-        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')) return false;
-    return true;
-}
-
 SoundLayer ParseLayer(const nlohmann::json& j, const std::string& file, const std::string& object, double duration, BuildErrors& errors)
 {
     SoundLayer l;
@@ -184,18 +176,8 @@ void RenderLayer(const SoundLayer& l, const SoundRecipe& r, std::uint32_t seed, 
 std::vector<SoundRecipe> SoundSynth::ParseFile(const nlohmann::json& doc, const std::string& file, BuildErrors& errors)
 {
     std::vector<SoundRecipe> out;
-    if (!doc.is_object() || !doc.contains("sounds") || !doc["sounds"].is_object()) {
-        errors.Add(file, "", "sounds", "must be an object of sound name -> recipe");
-        return out;
-    }
-    for (const auto& [name, j] : doc["sounds"].items()) {
-        const std::string object = "sound \"" + name + "\"";
-        if (!ValidName(name)) {
-            errors.Add(file, object, "", "a sound name is lower-case letters, digits and '_' (it names the file)");
-            continue;
-        }
-        RecipeFields f(j, file, object, errors);
-        if (!f.IsObject()) continue;
+    ForEachRecipe(doc, file, "sounds", "sound", errors, [&](RecipeFields& f, const std::string& name, const nlohmann::json& j) {
+        const std::string& object = f.object();
         SoundRecipe r;
         r.name = name;
         r.fingerprint = j.dump();
@@ -212,9 +194,8 @@ std::vector<SoundRecipe> SoundSynth::ParseFile(const nlohmann::json& doc, const 
             for (size_t i = 0; i < layers->size(); ++i)
                 r.layers.push_back(ParseLayer((*layers)[i], file, object + ".layers[" + std::to_string(i) + "]", r.duration, errors));
         }
-        f.RejectUnknown();
         out.push_back(std::move(r));
-    }
+    });
     return out;
 }
 

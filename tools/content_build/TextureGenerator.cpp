@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <filesystem>
 
 #include <stb_image_write.h>
 
@@ -12,14 +11,6 @@
 namespace contentbuild {
 
 namespace {
-
-bool ValidName(const std::string& name)
-{
-    if (name.empty() || name.size() > 64) return false;
-    for (char c : name)
-        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')) return false;
-    return true;
-}
 
 // A lattice value in 0..1 that depends only on the wrapped cell, the octave and the seed.
 double Lattice(int x, int y, int octave, unsigned seed)
@@ -60,18 +51,8 @@ double ValueNoise(const TextureRecipe& r, double u, double v)
 std::vector<TextureRecipe> TextureGenerator::ParseFile(const nlohmann::json& doc, const std::string& file, BuildErrors& errors)
 {
     std::vector<TextureRecipe> out;
-    if (!doc.is_object() || !doc.contains("textures") || !doc["textures"].is_object()) {
-        errors.Add(file, "", "textures", "must be an object of texture name -> recipe");
-        return out;
-    }
-    for (const auto& [name, j] : doc["textures"].items()) {
-        const std::string object = "texture \"" + name + "\"";
-        if (!ValidName(name)) {
-            errors.Add(file, object, "", "a texture name is lower-case letters, digits and '_' (it names the file)");
-            continue;
-        }
-        RecipeFields f(j, file, object, errors);
-        if (!f.IsObject()) continue;
+    ForEachRecipe(doc, file, "textures", "texture", errors, [&](RecipeFields& f, const std::string& name, const nlohmann::json& j) {
+        const std::string& object = f.object();
         TextureRecipe r;
         r.name = name;
         r.fingerprint = j.dump();
@@ -104,9 +85,8 @@ std::vector<TextureRecipe> TextureGenerator::ParseFile(const nlohmann::json& doc
                 }
             }
         }
-        f.RejectUnknown();
         out.push_back(std::move(r));
-    }
+    });
     return out;
 }
 
@@ -152,19 +132,13 @@ std::vector<unsigned char> TextureGenerator::Render(const TextureRecipe& r)
 
 bool TextureGenerator::WritePng(const std::string& path, const std::vector<unsigned char>& rgba, int width, int height, std::string& error)
 {
-    const std::string tmp = path + ".tmp";
-    if (!stbi_write_png(tmp.c_str(), width, height, 4, rgba.data(), width * 4)) {
-        error = "cannot write " + tmp;
+    std::string png;
+    const auto append = [](void* context, void* data, int size) { static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size)); };
+    if (!stbi_write_png_to_func(append, &png, width, height, 4, rgba.data(), width * 4)) {
+        error = "cannot encode " + path;
         return false;
     }
-    std::error_code ec;
-    std::filesystem::rename(tmp, path, ec);
-    if (ec) {
-        error = "cannot rename " + tmp + ": " + ec.message();
-        std::filesystem::remove(tmp, ec);
-        return false;
-    }
-    return true;
+    return WriteFileAtomically(path, png, error);
 }
 
 } // namespace contentbuild
