@@ -69,7 +69,8 @@ void BM_RenderDemoFrame(benchmark::State& state)
     glFinish();
     const bool timed = state.range(0) != 0;
     RenderSystem::timeCameras = timed;
-    std::vector<double> frames, portal;
+    RenderSystem::limitTargetsToWhatIsSeen = state.range(1) != 0; // 0: the portal's camera fills its whole texture
+    std::vector<double> frames, portal, drawing;
     int drawCalls = 0;
     for (auto _ : state) {
         const auto begin = std::chrono::steady_clock::now();
@@ -77,16 +78,27 @@ void BM_RenderDemoFrame(benchmark::State& state)
         glFinish();
         frames.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
         const RenderStats s = RenderSystem::lastFrame;
-        if (timed) portal.push_back(s.targetCamerasMs / std::max(1e-9, s.targetCamerasMs + s.screenCamerasMs));
+        if (timed) {
+            portal.push_back(s.targetCamerasMs / std::max(1e-9, s.targetCamerasMs + s.screenCamerasMs));
+            drawing.push_back(s.targetCamerasMs + s.screenCamerasMs);
+        }
         drawCalls = s.drawCalls;
     }
     RenderSystem::timeCameras = false;
+    RenderSystem::limitTargetsToWhatIsSeen = true;
     state.counters["median_ms"] = Median(frames);
     state.counters["draw_calls"] = drawCalls;
-    if (timed) state.counters["portal_share"] = Median(portal);
+    if (timed) {
+        state.counters["portal_share"] = Median(portal);
+        state.counters["cameras_ms"] = Median(drawing); // the rest of a frame is updates, UI and present
+    }
     Application::Shutdown();
 }
-BENCHMARK(BM_RenderDemoFrame)->Arg(0)->Arg(1)->ArgNames({"timed_cameras"})->Unit(benchmark::kMillisecond)->Iterations(120);
+BENCHMARK(BM_RenderDemoFrame)
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Args({1, 0})
+    ->ArgNames({"timed_cameras", "limit_targets"})->Unit(benchmark::kMillisecond)->Iterations(120);
 
 // CPU time to gather, sort and submit many small renderers into a tiny target, per renderer.
 // The tiny target keeps the rasteriser's share near nothing, so what is left is submission.

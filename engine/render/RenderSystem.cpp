@@ -8,6 +8,7 @@
 #include <link.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -143,6 +144,72 @@ void DrawSky(Material& sky, detail::DrawState& state)
     state.Invalidate();
 }
 
+
+// Screen fractions (0..1 from the bottom left) that something covers on some camera.
+struct ViewArea {
+    float x0 = 1, y0 = 1, x1 = 0, y1 = 0;
+    bool empty() const { return x1 <= x0 || y1 <= y0; }
+    void Add(float ax0, float ay0, float ax1, float ay1)
+    {
+        ax0 = std::max(ax0, 0.0f), ay0 = std::max(ay0, 0.0f), ax1 = std::min(ax1, 1.0f), ay1 = std::min(ay1, 1.0f);
+        if (ax1 <= ax0 || ay1 <= ay0) return;
+        if (empty()) *this = {ax0, ay0, ax1, ay1};
+        else x0 = std::min(x0, ax0), y0 = std::min(y0, ay0), x1 = std::max(x1, ax1), y1 = std::max(y1, ay1);
+    }
+};
+
+// Adds what a box covers in a view; a box reaching behind the camera may cover any of it.
+void AddScreenArea(const Bounds& b, const Matrix4x4& viewProjection, ViewArea& area)
+{
+    const Vector3 lo = b.min(), hi = b.max();
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    int behind = 0;
+    for (int i = 0; i < 8; ++i) {
+        const Vector4 p = viewProjection * Vector4{i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z, 1};
+        if (p.w <= 1e-4f) {
+            ++behind;
+            continue;
+        }
+        const float x = p.x / p.w * 0.5f + 0.5f, y = p.y / p.w * 0.5f + 0.5f;
+        x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+    }
+    if (behind == 8) return;
+    if (behind > 0) area.Add(0, 0, 1, 1);
+    else area.Add(x0, y0, x1, y1);
+}
+
+// The part of a camera's target texture anybody will see this frame, when that can be known:
+// every material that shows the texture samples it in screen space (a portal's window), so
+// only the texels under those surfaces, as the cameras see them, matter. Nothing when the
+// texture has another use (mapped on a mesh) or no known one (code or the UI may read it):
+// then it is drawn whole.
+std::optional<ViewArea> SeenArea(const Texture* target, const std::vector<Camera*>& viewers,
+                                 const std::vector<Matrix4x4>& viewProjections)
+{
+    bool shown = false;
+    ViewArea area;
+    for (Renderer* r : Renderer::enabledRenderers()) {
+        SceneObject* o = r->sceneObject();
+        if (!o || !r->isActiveAndEnabled()) continue;
+        for (const auto& ref : r->sharedMaterials) {
+            Material* m = ref.get();
+            if (!m) continue;
+            const Shader* sh = m->shader();
+            const int screenId = sh && !sh->definition().screenSpaceTexture.empty()
+                                     ? Shader::PropertyToID(sh->definition().screenSpaceTexture) : -1;
+            for (const Material::Value& v : m->values()) {
+                if (v.texture != target) continue;
+                if (v.id != screenId) return std::nullopt;
+                shown = true;
+                for (size_t c = 0; c < viewers.size(); ++c)
+                    if (static_cast<uint32_t>(viewers[c]->cullingMask) & (1u << (o->layer & 31)))
+                        AddScreenArea(r->bounds(), viewProjections[c], area);
+            }
+        }
+    }
+    if (!shown) return std::nullopt;
+    return area;
+}
 } // namespace
 
 bool RenderSystem::hasContext() { return SDL_GL_GetCurrentContext() != nullptr; }
@@ -192,14 +259,37 @@ void RenderSystem::Render()
 
     std::vector<Camera*> cams = Camera::allCameras();
     std::stable_partition(cams.begin(), cams.end(), [](const Camera* c) { return c->targetTexture != nullptr; });
+    std::vector<Matrix4x4> viewProjections;
+    if (limitTargetsToWhatIsSeen)
+        for (const Camera* c : cams) viewProjections.push_back(GLProjection(*c) * c->worldToCameraMatrix());
     for (Camera* c : cams) {
+        // A portal's camera fills the whole screen-sized texture, but only the part under the
+        // portal is ever looked at: a software rasteriser spends most of a frame on the rest.
+        std::optional<PixelRect> area;
+        if (c->targetTexture && limitTargetsToWhatIsSeen) {
+            if (const std::optional<ViewArea> seen = SeenArea(c->targetTexture, cams, viewProjections)) {
+                if (seen->empty()) {
+                    ++current.skippedTargetCameras;
+                    continue;
+                }
+                const int w = c->targetTexture->width(), h = c->targetTexture->height();
+                // A texel of margin each way: the surface's edge pixels filter across it.
+                const int x0 = std::max(0, static_cast<int>(std::floor(seen->x0 * w)) - 2);
+                const int y0 = std::max(0, static_cast<int>(std::floor(seen->y0 * h)) - 2);
+                const int x1 = std::min(w, static_cast<int>(std::ceil(seen->x1 * w)) + 2);
+                const int y1 = std::min(h, static_cast<int>(std::ceil(seen->y1 * h)) + 2);
+                area = PixelRect{x0, y0, x1 - x0, y1 - y0};
+                ++current.limitedTargetCameras;
+            }
+        }
+        const PixelRect* limit = area ? &*area : nullptr;
         if (!timeCameras) {
-            RenderCamera(*c);
+            RenderCamera(*c, limit);
             continue;
         }
         glFinish();
         const auto begin = std::chrono::steady_clock::now();
-        RenderCamera(*c);
+        RenderCamera(*c, limit);
         glFinish();
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
         (c->targetTexture ? current.targetCamerasMs : current.screenCamerasMs) += ms;
@@ -217,7 +307,9 @@ void RenderSystem::Render()
     lastFrame = current;
 }
 
-void RenderSystem::RenderCamera(Camera& cam)
+void RenderSystem::RenderCamera(Camera& cam) { RenderCamera(cam, nullptr); }
+
+void RenderSystem::RenderCamera(Camera& cam, const PixelRect* area)
 {
     if (!hasContext()) return;
     ++current.cameras;
@@ -236,7 +328,12 @@ void RenderSystem::RenderCamera(Camera& cam)
 
     Material* sky = RenderSettings::skybox.get();
     glDepthMask(GL_TRUE);
-    glDisable(GL_SCISSOR_TEST);
+    if (area) {
+        glEnable(GL_SCISSOR_TEST); // the clear and every draw stay inside
+        glScissor(area->x, area->y, area->width, area->height);
+    } else {
+        glDisable(GL_SCISSOR_TEST);
+    }
     const Color bg = cam.backgroundColor;
     switch (cam.clearFlags) {
     case CameraClearFlags::Skybox:
@@ -308,6 +405,7 @@ void RenderSystem::RenderCamera(Camera& cam)
     }
     glBindVertexArray(0);
     glDepthMask(GL_TRUE);
+    glDisable(GL_SCISSOR_TEST); // a resolve is clipped by the scissor too
     if (target) target->Resolve();
 }
 

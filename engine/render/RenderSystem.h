@@ -19,6 +19,10 @@ struct RenderStats {
     int cameras = 0;
     int drawCalls = 0;
     int culled = 0;
+    // Cameras into textures that only portal surfaces show: drawn inside the screen area of
+    // those surfaces, or not at all while none is in view.
+    int limitedTargetCameras = 0;
+    int skippedTargetCameras = 0;
     // Filled only while RenderSystem::timeCameras is set (benchmarks): milliseconds spent in
     // cameras drawing into textures and into the screen, GPU work included.
     double targetCamerasMs = 0.0;
@@ -38,7 +42,8 @@ public:
     int renderOrder() const override { return 0; }
     void Shutdown() override;
 
-    // Draws one camera now (also used by Camera::Render for cameras drawn by hand).
+    // Draws one camera now (also used by Camera::Render for cameras drawn by hand), into the
+    // whole of its target.
     static void RenderCamera(Camera& camera);
 
     // The GL clip-space projection of a camera: the one place the engine's 0..1 depth becomes
@@ -51,6 +56,15 @@ public:
     static inline Stats current{};
     // Waits for the GPU after each camera so its time can be told apart (slows the frame).
     static inline bool timeCameras = false;
+    // Draws a target texture only where the screen-space surfaces that show it cover the screen
+    // (see TargetArea); off compares against the full drawing.
+    static inline bool limitTargetsToWhatIsSeen = true;
+
+private:
+    struct PixelRect {
+        int x = 0, y = 0, width = 0, height = 0;
+    };
+    static void RenderCamera(Camera& camera, const PixelRect* area);
 };
 
 // Shows the frame: writes a screenshot when one was asked for, then swaps the window.

@@ -40,6 +40,9 @@ struct ShaderDefinition {
     CullMode cull = CullMode::Back;
     int renderQueue = 2000; // < 2500 opaque (front to back), >= 2500 blended (back to front)
     bool coversView = false; // draws over the whole view whatever the object's place: never culled
+    // A texture property sampled at the surface's own screen position (a portal's window onto
+    // another camera's picture): only the texels under the surface are ever seen.
+    std::string screenSpaceTexture = {};
 };
 
 class Shader {

@@ -401,8 +401,10 @@ std::vector<ShaderDefinition> BuiltinShaderDefinitions()
     highlight.renderQueue = 3000;
     d.push_back(highlight);
 
-    d.push_back({"Portal", kStandardVertex, surface + kPortalFragment,
-                 {TexProp("_Texture", "black"), ColorProp("_Color", Color::white)}});
+    ShaderDefinition portal{"Portal", kStandardVertex, surface + kPortalFragment,
+                            {TexProp("_Texture", "black"), ColorProp("_Color", Color::white)}};
+    portal.screenSpaceTexture = "_Texture";
+    d.push_back(portal);
 
     ShaderDefinition overlay{"Overlay", kOverlayVertex, kOverlayFragment,
                              {ColorProp("_Color", Color{0.4f, 0.9f, 1.0f, 1.0f}), TexProp("_MainTex", "black"),

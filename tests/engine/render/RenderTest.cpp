@@ -298,6 +298,58 @@ TEST_F(DrawTest, ThePortalSurfaceShowsTheTextureWhereItCoversTheScreen)
     }
 }
 
+TEST_F(DrawTest, APortalsCameraDrawsOnlyWhatThePortalShowsOfItsTexture)
+{
+    // A second camera films a red quad into a screen-sized texture that starts all green; the
+    // main camera (background blue) looks at a small portal surface showing that texture.
+    struct Case {
+        const char* what;
+        Vector3 portalAt;
+        bool alsoMappedOnAMesh;
+        int limited, skipped;
+        bool farCornerRedrawn;
+    };
+    const Case cases[] = {
+        {"portal in view", {0.5f, 0, 0}, false, 1, 0, false},
+        {"portal behind the main camera", {0, 0, -5}, false, 0, 1, false},
+        {"texture also mapped on a mesh", {0.5f, 0, 0}, true, 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto red = Unlit(Color::red);
+        Texture2D green(1, 1);
+        green.SetPixel(0, 0, Color::green);
+        green.Apply();
+        RenderTexture view(Screen::width, Screen::height);
+        Graphics::Blit(&green, &view);
+        auto portal = std::make_unique<Material>(Shader::Find("Portal"));
+        portal->SetTexture("_Texture", &view);
+        auto mapped = Unlit(Color::white);
+        mapped->SetTexture("_MainTex", &view);
+
+        Camera* main = MakeCamera({0, 0, -2}, Color::blue);
+        Camera* filming = MakeCamera({100, 0, -2}, Color::black);
+        filming->sceneObject()->tag = "Untagged";
+        filming->targetTexture = &view;
+        MakeShape("Filmed", "Quad", {100, 0, 0}, red.get(), {5, 5, 1}); // fills the filming camera's view
+        MakeShape("Portal", "Quad", c.portalAt, portal.get(), {0.3f, 0.3f, 1});
+        if (c.alsoMappedOnAMesh) MakeShape("Mapped", "Quad", {-100, 0, 0}, mapped.get());
+        Step();
+        Draw();
+        EXPECT_EQ(RenderSystem::lastFrame.limitedTargetCameras, c.limited);
+        EXPECT_EQ(RenderSystem::lastFrame.skippedTargetCameras, c.skipped);
+        if (c.skipped == 0) {
+            const Vector3 at = main->WorldToViewportPoint(c.portalAt);
+            EXPECT_TRUE(enginetest::Near(ScreenPixel(at.x, at.y), Color::red)); // this frame's picture
+        }
+        Texture2D back(1, 1);
+        ASSERT_TRUE(Graphics::ReadBack(view, back));
+        EXPECT_TRUE(enginetest::Near(back.GetPixel(1, 1), c.farCornerRedrawn ? Color::red : Color::green));
+        filming->targetTexture = nullptr;
+        Application::Shutdown(); // the next case starts with an empty scene
+    }
+}
+
 TEST_F(DrawTest, TheOverlayCoversTheWholeViewByItsIntensityAndFeedFade)
 {
     auto red = Unlit(Color::red);
