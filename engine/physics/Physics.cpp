@@ -93,9 +93,40 @@ PhysicsWorld* QueryWorld()
     return w;
 }
 
-void SortByDistance(std::vector<RaycastHit>& hits)
+bool Nearer(const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; }
+
+void SortByDistance(std::vector<RaycastHit>& hits) { std::stable_sort(hits.begin(), hits.end(), Nearer); }
+
+bool TakeNearest(const std::vector<RaycastHit>& hits, RaycastHit& hit)
 {
-    std::stable_sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+    if (hits.empty()) return false;
+    hit = *std::min_element(hits.begin(), hits.end(), Nearer);
+    return true;
+}
+
+// The Overlap and Check forms: every collider in the volume, or (stopAtFirst) whether there is one.
+std::vector<Collider*> SphereOverlap(Vector3 position, float radius, int32_t layerMask, QueryTriggerInteraction q,
+                                     bool stopAtFirst)
+{
+    std::vector<Collider*> out;
+    PhysicsWorld* w = QueryWorld();
+    if (!w || !(radius > 0)) return out;
+    btSphereShape sphere(radius);
+    w->Overlap(sphere, position, Quaternion::identity, layerMask, HitTriggers(q), stopAtFirst, out);
+    return out;
+}
+
+std::vector<Collider*> BoxOverlap(Vector3 center, Vector3 halfExtents, Quaternion orientation, int32_t layerMask,
+                                  QueryTriggerInteraction q, bool stopAtFirst)
+{
+    std::vector<Collider*> out;
+    PhysicsWorld* w = QueryWorld();
+    if (!w || !(halfExtents.x > 0 && halfExtents.y > 0 && halfExtents.z > 0)) return out;
+    const btVector3 half(halfExtents.x, halfExtents.y, halfExtents.z);
+    btBoxShape box(half);
+    box.setMargin(BoxMargin(half));
+    w->Overlap(box, center, orientation, layerMask, HitTriggers(q), stopAtFirst, out);
+    return out;
 }
 
 int CopyNearest(std::vector<RaycastHit>&& hits, std::span<RaycastHit> results)
@@ -170,10 +201,7 @@ bool Physics::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int32_
     if (!w) return false;
     std::vector<RaycastHit> hits;
     w->RayAll(ray.origin, ray.direction, maxDistance, layerMask, HitTriggers(q), true, hits);
-    if (hits.empty()) return false;
-    hit = *std::min_element(hits.begin(), hits.end(),
-                            [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
-    return true;
+    return TakeNearest(hits, hit);
 }
 
 bool Physics::Raycast(const Ray& ray, float maxDistance, int32_t layerMask, QueryTriggerInteraction q)
@@ -223,10 +251,7 @@ bool Physics::SphereCast(const Ray& ray, float radius, RaycastHit& hit, float ma
     if (!w) return false;
     std::vector<RaycastHit> hits;
     w->SphereAll(ray.origin, radius, ray.direction, maxDistance, layerMask, HitTriggers(q), false, hits);
-    if (hits.empty()) return false;
-    hit = *std::min_element(hits.begin(), hits.end(),
-                            [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
-    return true;
+    return TakeNearest(hits, hit);
 }
 
 bool Physics::SphereCast(Vector3 origin, float radius, Vector3 direction, RaycastHit& hit, float maxDistance,
@@ -260,46 +285,24 @@ int Physics::SphereCastNonAlloc(const Ray& ray, float radius, std::span<RaycastH
 
 std::vector<Collider*> Physics::OverlapSphere(Vector3 position, float radius, int32_t layerMask, QueryTriggerInteraction q)
 {
-    std::vector<Collider*> out;
-    PhysicsWorld* w = QueryWorld();
-    if (!w || !(radius > 0)) return out;
-    btSphereShape sphere(radius);
-    w->Overlap(sphere, position, Quaternion::identity, layerMask, HitTriggers(q), false, out);
-    return out;
+    return SphereOverlap(position, radius, layerMask, q, false);
 }
 
 std::vector<Collider*> Physics::OverlapBox(Vector3 center, Vector3 halfExtents, Quaternion orientation,
                                            int32_t layerMask, QueryTriggerInteraction q)
 {
-    std::vector<Collider*> out;
-    PhysicsWorld* w = QueryWorld();
-    if (!w || !(halfExtents.x > 0 && halfExtents.y > 0 && halfExtents.z > 0)) return out;
-    btBoxShape box(btVector3(halfExtents.x, halfExtents.y, halfExtents.z));
-    box.setMargin(std::min(0.04f, 0.1f * std::min({halfExtents.x, halfExtents.y, halfExtents.z})));
-    w->Overlap(box, center, orientation, layerMask, HitTriggers(q), false, out);
-    return out;
+    return BoxOverlap(center, halfExtents, orientation, layerMask, q, false);
 }
 
 bool Physics::CheckSphere(Vector3 position, float radius, int32_t layerMask, QueryTriggerInteraction q)
 {
-    std::vector<Collider*> out;
-    PhysicsWorld* w = QueryWorld();
-    if (!w || !(radius > 0)) return false;
-    btSphereShape sphere(radius);
-    w->Overlap(sphere, position, Quaternion::identity, layerMask, HitTriggers(q), true, out);
-    return !out.empty();
+    return !SphereOverlap(position, radius, layerMask, q, true).empty();
 }
 
 bool Physics::CheckBox(Vector3 center, Vector3 halfExtents, Quaternion orientation, int32_t layerMask,
                        QueryTriggerInteraction q)
 {
-    std::vector<Collider*> out;
-    PhysicsWorld* w = QueryWorld();
-    if (!w || !(halfExtents.x > 0 && halfExtents.y > 0 && halfExtents.z > 0)) return false;
-    btBoxShape box(btVector3(halfExtents.x, halfExtents.y, halfExtents.z));
-    box.setMargin(std::min(0.04f, 0.1f * std::min({halfExtents.x, halfExtents.y, halfExtents.z})));
-    w->Overlap(box, center, orientation, layerMask, HitTriggers(q), true, out);
-    return !out.empty();
+    return !BoxOverlap(center, halfExtents, orientation, layerMask, q, true).empty();
 }
 
 } // namespace engine

@@ -1,8 +1,10 @@
 #include "engine/physics/PhysicsWorld.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <unordered_map>
+#include <unordered_set>
 
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
@@ -36,6 +38,26 @@ constexpr float kContactSlop = 0.01f;
 constexpr float kMaxQueryDistance = 100000.0f;
 
 bool Finite(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// Bit for bit, unlike Vector3's and Quaternion's tolerant ==: any change of a transform moves
+// what Bullet holds.
+bool SamePose(Vector3 p, Quaternion q, Vector3 p0, Quaternion q0)
+{
+    return p.x == p0.x && p.y == p0.y && p.z == p0.z && q.x == q0.x && q.y == q0.y && q.z == q0.z && q.w == q0.w;
+}
+
+// A freed slot first, else a new one at the end.
+template <class T>
+uint32_t TakeSlot(std::vector<std::unique_ptr<T>>& slots, std::vector<uint32_t>& freeSlots)
+{
+    if (freeSlots.empty()) {
+        slots.emplace_back();
+        return uint32_t(slots.size() - 1);
+    }
+    const uint32_t slot = freeSlots.back();
+    freeSlots.pop_back();
+    return slot;
+}
 
 uint64_t KeyOf(const Object* o)
 {
@@ -110,11 +132,11 @@ PhysicsWorld::BodyEntry* BodyOf(const btCollisionObject* o)
     return o->getUserIndex() == kBody ? static_cast<PhysicsWorld::BodyEntry*>(o->getUserPointer()) : nullptr;
 }
 
+// Asked for every overlapping pair at every step: only the layers present are looked up.
 uint32_t CollidingMask(uint32_t layerBits)
 {
     uint32_t mask = 0;
-    for (int l = 0; l < 32; ++l)
-        if (layerBits & (1u << l)) mask |= Physics::CollidingLayers(l);
+    for (uint32_t bits = layerBits; bits; bits &= bits - 1) mask |= Physics::CollidingLayers(std::countr_zero(bits));
     return mask;
 }
 
@@ -198,8 +220,7 @@ std::unique_ptr<btCollisionShape> MakeShape(ColliderGeometry g)
         const btVector3 half(std::max(g.halfExtents.x, 1e-4f), std::max(g.halfExtents.y, 1e-4f),
                              std::max(g.halfExtents.z, 1e-4f));
         auto box = std::make_unique<btBoxShape>(half);
-        // Bullet keeps the margin inside the box; a thin box needs a thinner one.
-        box->setMargin(std::min(0.04f, 0.1f * std::min({half.x(), half.y(), half.z()})));
+        box->setMargin(BoxMargin(half));
         shape = std::move(box);
         break;
     }
@@ -239,6 +260,11 @@ struct AabbCollector final : btBroadphaseAabbCallback {
 };
 
 } // namespace
+
+float BoxMargin(const btVector3& halfExtents)
+{
+    return std::min(0.04f, 0.1f * std::min({halfExtents.x(), halfExtents.y(), halfExtents.z()}));
+}
 
 PhysicsWorld& PhysicsWorld::Get()
 {
@@ -319,14 +345,7 @@ void PhysicsWorld::AddBodyToWorld(btRigidBody& body)
 void PhysicsWorld::Register(Collider& c)
 {
     if (Entry(c)) return;
-    uint32_t slot;
-    if (!freeColliderSlots_.empty()) {
-        slot = freeColliderSlots_.back();
-        freeColliderSlots_.pop_back();
-    } else {
-        slot = uint32_t(colliders_.size());
-        colliders_.emplace_back();
-    }
+    const uint32_t slot = TakeSlot(colliders_, freeColliderSlots_);
     colliders_[slot] = std::make_unique<ColliderEntry>();
     colliders_[slot]->collider = &c;
     c.worldSlot_ = int32_t(slot);
@@ -352,14 +371,7 @@ void PhysicsWorld::Unregister(Collider& c)
 void PhysicsWorld::Register(Rigidbody& rb)
 {
     if (Entry(rb)) return;
-    uint32_t slot;
-    if (!freeBodySlots_.empty()) {
-        slot = freeBodySlots_.back();
-        freeBodySlots_.pop_back();
-    } else {
-        slot = uint32_t(bodies_.size());
-        bodies_.emplace_back();
-    }
+    const uint32_t slot = TakeSlot(bodies_, freeBodySlots_);
     auto b = std::make_unique<BodyEntry>();
     b->rigidbody = &rb;
     Transform& t = rb.transform();
@@ -543,10 +555,8 @@ void PhysicsWorld::SyncStandalonePose(ColliderEntry& e)
     if (!e.standalone) return;
     const Vector3 p = e.collider->worldCenter();
     const Quaternion q = e.collider->worldRotation();
-    if (p.x == e.lastCenter.x && p.y == e.lastCenter.y && p.z == e.lastCenter.z && q.x == e.lastRotation.x &&
-        q.y == e.lastRotation.y && q.z == e.lastRotation.z && q.w == e.lastRotation.w)
-        return;
-    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z) || !std::isfinite(q.w)) return;
+    if (SamePose(p, q, e.lastCenter, e.lastRotation)) return;
+    if (!Finite(p) || !std::isfinite(q.w)) return;
     if (!e.trigger) WakeBodiesTouching(*e.standalone);
     e.lastCenter = p;
     e.lastRotation = q;
@@ -694,7 +704,7 @@ void PhysicsWorld::SyncBodyPoseIn(BodyEntry& b)
     Quaternion q = t.rotation();
     if (b.hasTargetPosition) p = b.targetPosition;
     if (b.hasTargetRotation) q = b.targetRotation;
-    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return; // a broken transform stays out
+    if (!Finite(p)) return; // a broken transform stays out
     const btTransform pose = Pose(p, q);
     if (b.kinematic) {
         // Bullet moves the body to its motion state during the step and derives the velocity
@@ -706,10 +716,8 @@ void PhysicsWorld::SyncBodyPoseIn(BodyEntry& b)
         }
         return;
     }
-    const bool moved = !b.written || b.hasTargetPosition || b.hasTargetRotation || !(p.x == b.writtenPosition.x && p.y == b.writtenPosition.y &&
-                                                    p.z == b.writtenPosition.z && q.x == b.writtenRotation.x &&
-                                                    q.y == b.writtenRotation.y && q.z == b.writtenRotation.z &&
-                                                    q.w == b.writtenRotation.w);
+    const bool moved = !b.written || b.hasTargetPosition || b.hasTargetRotation ||
+                       !SamePose(p, q, b.writtenPosition, b.writtenRotation);
     if (moved) {
         Teleport(b, pose);
         if (b.written) b.body->activate(true);
@@ -732,7 +740,8 @@ void PhysicsWorld::PhysicsStep(float dt)
 {
     if (dt <= 0) return;
     Sync();
-    world_->setGravity(Bt(Physics::gravity));
+    // Every dynamic body is given its gravity here (useGravity decides); Bullet's world-wide
+    // value only seeds bodies as they are added, so it need not follow Physics::gravity.
     for (auto& b : bodies_) {
         if (b) b->velocityBeforeStep = En(b->body->getLinearVelocity());
         if (!b || b->kinematic) continue;
@@ -782,22 +791,29 @@ void PhysicsWorld::WriteBack()
 
 namespace {
 
-struct TriggerContacts final : btCollisionWorld::ContactResultCallback {
+// What one object (a trigger's own, or a query's probe) touches.
+struct ProbeContacts : btCollisionWorld::ContactResultCallback {
     const btCollisionObject* self = nullptr;
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return proxy->m_clientObject != self; }
+    // The collider on the other side of a point that touches; null for a point still apart.
+    PhysicsWorld::ColliderEntry* Touched(const btManifoldPoint& cp, const btCollisionObjectWrapper* w0,
+                                         const btCollisionObjectWrapper* w1) const
+    {
+        if (cp.getDistance() > 0.0f) return nullptr;
+        const btCollisionObjectWrapper* other = w0->getCollisionObject() == self ? w1 : w0;
+        return EntryOfShape(other->getCollisionShape());
+    }
+};
+
+struct TriggerContacts final : ProbeContacts {
     const PhysicsWorld::ColliderEntry* me = nullptr;
     std::vector<PhysicsWorld::ColliderEntry*> found;
 
-    bool needsCollision(btBroadphaseProxy* proxy) const override
-    {
-        auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        return o != self;
-    }
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
                              const btCollisionObjectWrapper* w1, int, int) override
     {
-        if (cp.getDistance() > 0.0f) return 0;
-        const btCollisionObjectWrapper* other = w0->getCollisionObject() == self ? w1 : w0;
-        auto* e = EntryOfShape(other->getCollisionShape());
+        auto* e = Touched(cp, w0, w1);
         if (!e || e == me || !e->collider) return 0;
         if (me->attachedSlot >= 0 && e->attachedSlot == me->attachedSlot) return 0; // parts of one body
         if (!Physics::LayersCollide(me->layer, e->layer)) return 0;
@@ -907,8 +923,8 @@ void PhysicsWorld::DetectAndDispatch()
         for (int j = 0; j < m->getNumContacts(); ++j) {
             const btManifoldPoint& pt = m->getContactPoint(j);
             if (pt.getDistance() > kContactSlop) continue;
-            ColliderEntry* e0 = EntryOfChild(o0, o0->getCollisionShape()->isCompound() ? pt.m_index0 : -1);
-            ColliderEntry* e1 = EntryOfChild(o1, o1->getCollisionShape()->isCompound() ? pt.m_index1 : -1);
+            ColliderEntry* e0 = EntryOfChild(o0, pt.m_index0);
+            ColliderEntry* e1 = EntryOfChild(o1, pt.m_index1);
             if (!e0 || !e1 || !e0->collider || !e1->collider || e0 == e1) continue;
             uint64_t k0 = KeyOf(e0->collider), k1 = KeyOf(e1->collider);
             const btCollisionObject* ob0 = o0;
@@ -1170,6 +1186,29 @@ void PhysicsWorld::WakeUp(Rigidbody& rb)
 
 namespace {
 
+// Query hits come from a shape of the object: a compound's child, or the object's own shape.
+const PhysicsWorld::ColliderEntry* EntryOfHit(const btCollisionObject* o, const btCollisionWorld::LocalShapeInfo* info)
+{
+    return EntryOfChild(o, info ? info->m_triangleIndex : -1);
+}
+
+btVector3 HitNormal(const btCollisionObject* o, const btVector3& normal, bool normalInWorldSpace)
+{
+    const btVector3 n = normalInWorldSpace ? normal : o->getWorldTransform().getBasis() * normal;
+    return n.length2() > 0 ? n.normalized() : n;
+}
+
+// A collider is reported once, at its nearest entry.
+void KeepNearest(std::vector<RaycastHit>& out, const RaycastHit& hit)
+{
+    for (RaycastHit& old : out)
+        if (old.collider == hit.collider) {
+            if (hit.distance < old.distance) old = hit;
+            return;
+        }
+    out.push_back(hit);
+}
+
 struct RayCollector final : btCollisionWorld::RayResultCallback {
     btVector3 from, to;
     float length = 0;
@@ -1177,33 +1216,18 @@ struct RayCollector final : btCollisionWorld::RayResultCallback {
     bool triggers = true;
     bool nearestOnly = false;
     std::vector<RaycastHit>* out = nullptr;
-    std::vector<const PhysicsWorld::ColliderEntry*> entries;
 
     bool needsCollision(btBroadphaseProxy*) const override { return true; }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override
     {
-        const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-        const auto* e = EntryOfChild(r.m_collisionObject, r.m_collisionObject->getCollisionShape()->isCompound() ? child : -1);
+        const auto* e = EntryOfHit(r.m_collisionObject, r.m_localShapeInfo);
         if (!Accept(e, mask, triggers)) return m_closestHitFraction;
         // Bullet may or may not report the far side of a shape the ray starts in; such a
         // collider is never a surface the ray enters (RaycastAll adds it at distance 0).
         if (e->collider->ContainsPoint(En(from))) return m_closestHitFraction;
-        const btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
-                                               : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-        RaycastHit hit;
-        hit.collider = e->collider;
-        hit.point = En(from.lerp(to, r.m_hitFraction));
-        hit.normal = En(n.length2() > 0 ? n.normalized() : n);
-        hit.distance = r.m_hitFraction * length;
-        // A collider is reported once, at its nearest entry.
-        auto it = std::find(entries.begin(), entries.end(), e);
-        if (it != entries.end()) {
-            RaycastHit& old = (*out)[size_t(it - entries.begin())];
-            if (hit.distance < old.distance) old = hit;
-        } else {
-            entries.push_back(e);
-            out->push_back(hit);
-        }
+        KeepNearest(*out, {e->collider, En(from.lerp(to, r.m_hitFraction)),
+                           En(HitNormal(r.m_collisionObject, r.m_hitNormalLocal, normalInWorldSpace)),
+                           r.m_hitFraction * length});
         m_collisionObject = r.m_collisionObject;
         if (nearestOnly) {
             m_closestHitFraction = r.m_hitFraction;
@@ -1217,39 +1241,23 @@ struct SweepCollector final : btCollisionWorld::ConvexResultCallback {
     float length = 0;
     int32_t mask = -1;
     bool triggers = true;
-    std::vector<const PhysicsWorld::ColliderEntry*> skip; // already reported as overlapping at the start
-    std::vector<const PhysicsWorld::ColliderEntry*> entries;
+    std::vector<Collider*> skip; // already reported as overlapping at the start
     std::vector<RaycastHit>* out = nullptr;
 
     bool needsCollision(btBroadphaseProxy*) const override { return true; }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override
     {
-        const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-        const auto* e = EntryOfChild(r.m_hitCollisionObject,
-                                     r.m_hitCollisionObject->getCollisionShape()->isCompound() ? child : -1);
+        const auto* e = EntryOfHit(r.m_hitCollisionObject, r.m_localShapeInfo);
         if (!Accept(e, mask, triggers)) return m_closestHitFraction;
-        if (std::find(skip.begin(), skip.end(), e) != skip.end()) return m_closestHitFraction;
-        const btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
-                                               : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-        RaycastHit hit;
-        hit.collider = e->collider;
-        hit.point = En(r.m_hitPointLocal);
-        hit.normal = En(n.length2() > 0 ? n.normalized() : n);
-        hit.distance = r.m_hitFraction * length;
-        auto it = std::find(entries.begin(), entries.end(), e);
-        if (it != entries.end()) {
-            RaycastHit& old = (*out)[size_t(it - entries.begin())];
-            if (hit.distance < old.distance) old = hit;
-        } else {
-            entries.push_back(e);
-            out->push_back(hit);
-        }
+        if (std::find(skip.begin(), skip.end(), e->collider) != skip.end()) return m_closestHitFraction;
+        KeepNearest(*out, {e->collider, En(r.m_hitPointLocal),
+                           En(HitNormal(r.m_hitCollisionObject, r.m_hitNormalLocal, normalInWorldSpace)),
+                           r.m_hitFraction * length});
         return m_closestHitFraction;
     }
 };
 
-struct OverlapCollector final : btCollisionWorld::ContactResultCallback {
-    const btCollisionObject* self = nullptr;
+struct OverlapCollector final : ProbeContacts {
     int32_t mask = -1;
     bool triggers = true;
     bool stopAtFirst = false;
@@ -1257,14 +1265,12 @@ struct OverlapCollector final : btCollisionWorld::ContactResultCallback {
 
     bool needsCollision(btBroadphaseProxy* proxy) const override
     {
-        return !(stopAtFirst && !out->empty()) && proxy->m_clientObject != self;
+        return !(stopAtFirst && !out->empty()) && ProbeContacts::needsCollision(proxy);
     }
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
                              const btCollisionObjectWrapper* w1, int, int) override
     {
-        if (cp.getDistance() > 0.0f) return 0;
-        const btCollisionObjectWrapper* other = w0->getCollisionObject() == self ? w1 : w0;
-        auto* e = EntryOfShape(other->getCollisionShape());
+        auto* e = Touched(cp, w0, w1);
         if (!Accept(e, mask, triggers)) return 0;
         if (std::find(out->begin(), out->end(), e->collider) == out->end()) out->push_back(e->collider);
         return 0;
@@ -1297,15 +1303,8 @@ void PhysicsWorld::StartInside(Vector3 point, int32_t mask, bool triggers, Vecto
     broadphase_->aabbTest(p - e, p + e, near);
     for (btCollisionObject* o : near.found) {
         auto consider = [&](const ColliderEntry* entry) {
-            if (!Accept(entry, mask, triggers) || !entry->collider->ContainsPoint(point)) return;
-            for (RaycastHit& h : out)
-                if (h.collider.get() == entry->collider) {
-                    h.distance = 0;
-                    h.point = point;
-                    h.normal = -dir;
-                    return;
-                }
-            out.push_back({Ref<Collider>(entry->collider), point, -dir, 0.0f});
+            if (Accept(entry, mask, triggers) && entry->collider->ContainsPoint(point))
+                KeepNearest(out, {entry->collider, point, -dir, 0.0f});
         };
         if (auto* s = StandaloneOf(o)) consider(s);
         else if (auto* b = BodyOf(o))
@@ -1321,12 +1320,11 @@ void PhysicsWorld::SphereAll(Vector3 from, float radius, Vector3 dir, float maxD
     btSphereShape sphere(radius);
     std::vector<Collider*> overlapping;
     Overlap(sphere, from, Quaternion::identity, mask, triggers, false, overlapping);
-    SweepCollector cb;
-    for (Collider* c : overlapping) {
-        if (ColliderEntry* e = Entry(*c)) cb.skip.push_back(e);
-        if (includeStartOverlaps) out.push_back({Ref<Collider>(c), from, -dir, 0.0f});
-    }
+    if (includeStartOverlaps)
+        for (Collider* c : overlapping) out.push_back({Ref<Collider>(c), from, -dir, 0.0f});
     if (!(length > 0)) return;
+    SweepCollector cb;
+    cb.skip = std::move(overlapping);
     cb.length = length;
     cb.mask = mask;
     cb.triggers = triggers;

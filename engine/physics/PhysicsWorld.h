@@ -6,8 +6,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <span>
-#include <unordered_set>
 #include <vector>
 
 #include <btBulletDynamicsCommon.h>
@@ -20,6 +18,9 @@
 #include "engine/platform/Application.h"
 
 namespace engine {
+
+// Bullet keeps a box's margin inside the box; a thin box needs a thinner one.
+float BoxMargin(const btVector3& halfExtents);
 
 class PhysicsWorld final : public EngineSystem {
 public:
@@ -36,7 +37,6 @@ public:
     void Unregister(Collider& c);
     void Register(Rigidbody& rb);
     void Unregister(Rigidbody& rb);
-    bool IsRegistered(const Collider& c) const { return Entry(c) != nullptr; }
 
     // Rigidbody operations; each first applies the body's changed settings.
     Vector3 Velocity(Rigidbody& rb);
