@@ -18,10 +18,19 @@ constexpr int kMaxFixedStepsPerFrame = 5;
 
 void Application::AddSystem(EngineSystem* system)
 {
-    if (system && std::find(systems_.begin(), systems_.end(), system) == systems_.end()) systems_.push_back(system);
+    if (!system || std::find(systems_.begin(), systems_.end(), system) != systems_.end()) return;
+    systems_.push_back(system);
+    // After the systems of the same order, as a stable sort of systems_ would place it.
+    const auto at = std::upper_bound(renderSystems_.begin(), renderSystems_.end(), system,
+                                     [](const EngineSystem* a, const EngineSystem* b) { return a->renderOrder() < b->renderOrder(); });
+    renderSystems_.insert(at, system);
 }
 
-void Application::RemoveSystem(EngineSystem* system) { std::erase(systems_, system); }
+void Application::RemoveSystem(EngineSystem* system)
+{
+    std::erase(systems_, system);
+    std::erase(renderSystems_, system);
+}
 
 void Application::RunFrame(float unscaledDelta)
 {
@@ -70,12 +79,7 @@ void Application::RunFrame(float unscaledDelta)
     SceneManager::AdvanceOperations();
 
     // 8. Rendering: world cameras, then the UI, then the present.
-    {
-        std::vector<EngineSystem*> ordered(systems_);
-        std::stable_sort(ordered.begin(), ordered.end(),
-                         [](const EngineSystem* a, const EngineSystem* b) { return a->renderOrder() < b->renderOrder(); });
-        for (EngineSystem* s : ordered) s->Render();
-    }
+    for (EngineSystem* s : renderSystems_) s->Render();
 
     // 9-10. End of frame, deferred destruction, then scene loads asked for this frame.
     RoutineScheduler::Instance().ResumeEndOfFrame();

@@ -16,7 +16,8 @@ public:
     virtual void AfterInput() {}                  // frame step 1: gesture recognisers
     virtual void PhysicsStep(float /*dt*/) {}     // frame step 3, after FixedUpdate
     virtual void Render() {}                      // frame step 8, in renderOrder
-    // Cameras draw at 0, the UI at 100, the frame is presented (and captured) at 1000.
+    // Cameras draw at 0, the UI at 100, the frame is presented (and captured) at 1000. Fixed
+    // for a system: the systems are kept in this order as they are added.
     virtual int renderOrder() const { return 0; }
     virtual void FrameEnd() {}                    // after deferred destruction
     virtual void Shutdown() {}                    // before objects are destroyed at exit
@@ -76,6 +77,7 @@ private:
     static inline PlatformProfile profile_ = PlatformProfile::Desktop;
     static inline double fixedAccumulator_ = 0.0;
     static inline std::vector<EngineSystem*> systems_;
+    static inline std::vector<EngineSystem*> renderSystems_; // systems_ by renderOrder, else as added
 };
 
 } // namespace engine
