@@ -37,7 +37,8 @@ void Graphics::Blit(Texture* source, RenderTexture* destination, Material* mater
         state.SetObject(Matrix4x4::Scale({2, 2, 1}));
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);
-        const int unit = shader->TextureUnit(Shader::PropertyToID("_MainTex"));
+        static const int mainTex = Shader::PropertyToID("_MainTex");
+        const int unit = shader->TextureUnit(mainTex);
         if (unit >= 0) detail::BindTexture(unit, source);
         Mesh* quad = Mesh::GetPrimitive(PrimitiveType::Quad).get();
         if (quad->Bind()) {

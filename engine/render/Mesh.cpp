@@ -8,6 +8,7 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <iterator>
 
 #include "engine/core/Log.h"
 #include "engine/data/TypeRegistry.h"
@@ -154,29 +155,50 @@ struct ProfilePoint {
     bool hardEdge = false; // starts a new ring set (no faces joining it to the previous point)
 };
 
-// Sweeps a profile around the Y axis; every surface of revolution is one of these.
-void Lathe(Mesh& m, const std::vector<ProfilePoint>& profile, int segments, std::vector<uint32_t>& tris)
+std::shared_ptr<Mesh> Finish(std::shared_ptr<Mesh> m, std::vector<uint32_t> tris)
 {
-    const uint32_t base = static_cast<uint32_t>(m.vertices.size());
+    m->SetTriangles(tris, 0);
+    m->OrientTrianglesToNormals();
+    m->RecalculateBounds();
+    return m;
+}
+
+// Sweeps a profile around the Y axis; every surface of revolution is one of these.
+std::shared_ptr<Mesh> Lathe(const std::vector<ProfilePoint>& profile, int segments = 32)
+{
+    auto m = std::make_shared<Mesh>();
     const int ringSize = segments + 1;
     for (const ProfilePoint& p : profile)
         for (int j = 0; j <= segments; ++j) {
             const float a = 2.0f * Mathf::PI * j / segments;
             const float cx = std::sin(a), cz = std::cos(a);
-            m.vertices.push_back({p.r * cx, p.y, p.r * cz});
-            m.normals.push_back(Vector3{p.nr * cx, p.ny, p.nr * cz}.normalized());
-            m.uv.push_back({static_cast<float>(j) / segments, p.v});
+            m->vertices.push_back({p.r * cx, p.y, p.r * cz});
+            m->normals.push_back(Vector3{p.nr * cx, p.ny, p.nr * cz}.normalized());
+            m->uv.push_back({static_cast<float>(j) / segments, p.v});
         }
+    std::vector<uint32_t> tris;
     for (size_t i = 0; i + 1 < profile.size(); ++i) {
         if (profile[i + 1].hardEdge) continue;
         for (int j = 0; j < segments; ++j) {
-            const uint32_t a = base + static_cast<uint32_t>(i * ringSize + j), b = a + 1;
+            const uint32_t a = static_cast<uint32_t>(i * ringSize + j), b = a + 1;
             const uint32_t c = a + ringSize, d = c + 1;
-            if (profile[i].r > 1e-6f || profile[i + 1].r > 1e-6f) {
-                if (profile[i].r > 1e-6f) tris.insert(tris.end(), {a, b, d});
-                if (profile[i + 1].r > 1e-6f) tris.insert(tris.end(), {a, d, c});
-            }
+            // A ring on the axis is one point: only one triangle of the quad beside it has area.
+            if (profile[i].r > 1e-6f) tris.insert(tris.end(), {a, b, d});
+            if (profile[i + 1].r > 1e-6f) tris.insert(tris.end(), {a, d, c});
         }
+    }
+    return Finish(m, tris);
+}
+
+// Profile points on a circle of `radius` around (r, y), from angle a0 to a1 (radians up from
+// outwards), with texture v running from v0 to v1.
+void AddArc(std::vector<ProfilePoint>& p, float r, float y, float radius, float a0, float a1, float v0, float v1,
+            int steps)
+{
+    for (int i = 0; i <= steps; ++i) {
+        const float a = a0 + (a1 - a0) * i / steps;
+        const float v = v0 + (v1 - v0) * i / steps;
+        p.push_back({r + radius * std::cos(a), y + radius * std::sin(a), std::cos(a), std::sin(a), v});
     }
 }
 
@@ -190,14 +212,6 @@ void AddCap(std::vector<ProfilePoint>& p, float r, float y, float ny)
         p.push_back({r, y, 0, 1, 1, true});
         p.push_back({0, y, 0, 1, 1});
     }
-}
-
-std::shared_ptr<Mesh> Finish(std::shared_ptr<Mesh> m, std::vector<uint32_t> tris)
-{
-    m->SetTriangles(tris, 0);
-    m->OrientTrianglesToNormals();
-    m->RecalculateBounds();
-    return m;
 }
 
 std::shared_ptr<Mesh> MakeCube()
@@ -224,76 +238,45 @@ std::shared_ptr<Mesh> MakeCube()
 
 std::shared_ptr<Mesh> MakeSphere()
 {
-    auto m = std::make_shared<Mesh>();
     std::vector<ProfilePoint> p;
-    const int stacks = 16;
-    for (int i = 0; i <= stacks; ++i) {
-        const float a = -Mathf::PI / 2 + Mathf::PI * i / stacks;
-        p.push_back({0.5f * std::cos(a), 0.5f * std::sin(a), std::cos(a), std::sin(a), static_cast<float>(i) / stacks});
-    }
-    std::vector<uint32_t> tris;
-    Lathe(*m, p, 32, tris);
-    return Finish(m, tris);
+    AddArc(p, 0, 0, 0.5f, -Mathf::PI / 2, Mathf::PI / 2, 0, 1, 16);
+    return Lathe(p);
 }
 
 std::shared_ptr<Mesh> MakeCylinder()
 {
-    auto m = std::make_shared<Mesh>();
     std::vector<ProfilePoint> p;
     AddCap(p, 0.5f, -1, -1);
     p.push_back({0.5f, -1, 1, 0, 0, true});
     p.push_back({0.5f, 1, 1, 0, 1});
     AddCap(p, 0.5f, 1, 1);
-    std::vector<uint32_t> tris;
-    Lathe(*m, p, 32, tris);
-    return Finish(m, tris);
+    return Lathe(p);
 }
 
 std::shared_ptr<Mesh> MakeCapsule()
 {
-    auto m = std::make_shared<Mesh>();
     std::vector<ProfilePoint> p;
-    const int cap = 8;
-    for (int i = 0; i <= cap; ++i) { // bottom hemisphere, centred at y = -0.5
-        const float a = -Mathf::PI / 2 + (Mathf::PI / 2) * i / cap;
-        p.push_back({0.5f * std::cos(a), -0.5f + 0.5f * std::sin(a), std::cos(a), std::sin(a), 0.25f * i / cap});
-    }
-    for (int i = 0; i <= cap; ++i) { // top hemisphere, centred at y = 0.5
-        const float a = (Mathf::PI / 2) * i / cap;
-        p.push_back({0.5f * std::cos(a), 0.5f + 0.5f * std::sin(a), std::cos(a), std::sin(a), 0.75f + 0.25f * i / cap});
-    }
-    std::vector<uint32_t> tris;
-    Lathe(*m, p, 32, tris);
-    return Finish(m, tris);
+    AddArc(p, 0, -0.5f, 0.5f, -Mathf::PI / 2, 0, 0, 0.25f, 8); // bottom hemisphere
+    AddArc(p, 0, 0.5f, 0.5f, 0, Mathf::PI / 2, 0.75f, 1, 8);   // top hemisphere
+    return Lathe(p);
 }
 
 std::shared_ptr<Mesh> MakeCone()
 {
-    auto m = std::make_shared<Mesh>();
     std::vector<ProfilePoint> p;
     AddCap(p, 0.5f, -0.5f, -1);
     // Side normal: perpendicular to the slant (0.5 out, 1 up).
     const float len = std::sqrt(1.0f + 0.25f);
     p.push_back({0.5f, -0.5f, 1.0f / len, 0.5f / len, 0, true});
     p.push_back({0.0f, 0.5f, 1.0f / len, 0.5f / len, 1});
-    std::vector<uint32_t> tris;
-    Lathe(*m, p, 32, tris);
-    return Finish(m, tris);
+    return Lathe(p);
 }
 
 std::shared_ptr<Mesh> MakeTorus()
 {
-    auto m = std::make_shared<Mesh>();
     std::vector<ProfilePoint> p;
-    const float major = 0.35f, minor = 0.15f;
-    const int rings = 16;
-    for (int i = 0; i <= rings; ++i) {
-        const float a = 2.0f * Mathf::PI * i / rings;
-        p.push_back({major + minor * std::cos(a), minor * std::sin(a), std::cos(a), std::sin(a), static_cast<float>(i) / rings});
-    }
-    std::vector<uint32_t> tris;
-    Lathe(*m, p, 32, tris);
-    return Finish(m, tris);
+    AddArc(p, 0.35f, 0, 0.15f, 0, 2 * Mathf::PI, 0, 1, 16);
+    return Lathe(p);
 }
 
 std::shared_ptr<Mesh> MakePlane()
@@ -351,6 +334,7 @@ std::shared_ptr<Mesh> MakeIcosahedron()
 }
 
 const char* const kPrimitiveNames[] = {"Cube", "Sphere", "Cylinder", "Capsule", "Cone", "Torus", "Plane", "Quad", "Icosahedron"};
+constexpr int kPrimitiveCount = static_cast<int>(std::size(kPrimitiveNames));
 
 } // namespace
 
@@ -365,12 +349,22 @@ bool Mesh::ParsePrimitive(std::string_view name, PrimitiveType& out)
         out = PrimitiveType::Cube;
         return true;
     }
-    for (int i = 0; i < 9; ++i)
+    for (int i = 0; i < kPrimitiveCount; ++i)
         if (same(name, kPrimitiveNames[i])) {
             out = static_cast<PrimitiveType>(i);
             return true;
         }
     return false;
+}
+
+const std::string& Mesh::primitiveNames()
+{
+    static const std::string list = [] {
+        std::string s;
+        for (const char* n : kPrimitiveNames) s += (s.empty() ? "" : ", ") + std::string(n);
+        return s;
+    }();
+    return list;
 }
 
 std::shared_ptr<Mesh> Mesh::CreatePrimitive(PrimitiveType type)
@@ -393,9 +387,9 @@ std::shared_ptr<Mesh> Mesh::CreatePrimitive(PrimitiveType type)
 
 std::shared_ptr<Mesh> Mesh::GetPrimitive(PrimitiveType type)
 {
-    static std::shared_ptr<Mesh> cache[9];
+    static std::shared_ptr<Mesh> cache[kPrimitiveCount];
     const int i = static_cast<int>(type);
-    if (i < 0 || i >= 9) return nullptr;
+    if (i < 0 || i >= kPrimitiveCount) return nullptr;
     if (!cache[i]) cache[i] = CreatePrimitive(type);
     return cache[i];
 }

@@ -65,6 +65,8 @@ public:
     static std::shared_ptr<Mesh> GetPrimitive(PrimitiveType type);
     // "Cube" (or "Box"), "Sphere", ... case-insensitive.
     static bool ParsePrimitive(std::string_view name, PrimitiveType& out);
+    // Every primitive's name, comma-separated, for error lines.
+    static const std::string& primitiveNames();
     static std::shared_ptr<Mesh> CreatePrimitive(PrimitiveType type);
 
     // GL: binds the vertex array, uploading first when the data changed; false without GL.

@@ -18,8 +18,7 @@ bool MeshFilter::SetMeshByName(const std::string& n)
     PrimitiveType type;
     if (!Mesh::ParsePrimitive(n, type)) {
         Log::Error("object \"", sceneObject() ? sceneObject()->name : std::string(), "\" ", typeName(),
-                   ": field \"meshName\": no mesh \"", n,
-                   "\" (Cube, Sphere, Cylinder, Capsule, Cone, Torus, Plane, Quad, Icosahedron)");
+                   ": field \"meshName\": no mesh \"", n, "\" (", Mesh::primitiveNames(), ")");
         return false;
     }
     meshName = n;

@@ -19,7 +19,7 @@ void MeshRenderer::Awake()
     if (Mesh::ParsePrimitive(meshName, type)) ownMesh_ = Mesh::GetPrimitive(type);
     else
         Log::Error("object \"", sceneObject()->name, "\" MeshRenderer: field \"meshName\": no mesh \"", meshName,
-                   "\" (Cube, Sphere, Cylinder, Capsule, Cone, Torus, Plane, Quad, Icosahedron)");
+                   "\" (", Mesh::primitiveNames(), ")");
 }
 
 Mesh* MeshRenderer::mesh() const

@@ -29,7 +29,6 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/ScreenCapture.h"
 #include "engine/render/Shader.h"
-#include "engine/render/Texture2D.h"
 #include "engine/render/detail/DrawState.h"
 
 namespace engine {
@@ -195,8 +194,7 @@ std::optional<ViewArea> SeenArea(const Texture* target, const std::vector<Camera
             Material* m = ref.get();
             if (!m) continue;
             const Shader* sh = m->shader();
-            const int screenId = sh && !sh->definition().screenSpaceTexture.empty()
-                                     ? Shader::PropertyToID(sh->definition().screenSpaceTexture) : -1;
+            const int screenId = sh ? sh->screenSpaceTextureId() : -1;
             for (const Material::Value& v : m->values()) {
                 if (v.texture != target) continue;
                 if (v.id != screenId) return std::nullopt;

@@ -12,8 +12,6 @@
 namespace engine {
 
 class Camera;
-class Material;
-class Texture;
 
 struct RenderStats {
     int cameras = 0;

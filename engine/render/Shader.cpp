@@ -5,7 +5,8 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
-#include <mutex>
+#include <functional>
+#include <string_view>
 #include <unordered_map>
 
 #include "engine/core/Log.h"
@@ -21,8 +22,14 @@ ENGINE_ENUM(CullMode, Off, Back, Front)
 
 namespace {
 
+// Looked up by string_view as it comes (materials set values by name each frame), with no
+// string made for a name already known.
+struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+};
 struct Ids {
-    std::unordered_map<std::string, int> byName;
+    std::unordered_map<std::string, int, NameHash, std::equal_to<>> byName;
     std::vector<std::string> names;
 };
 Ids& PropertyIds()
@@ -79,6 +86,7 @@ Shader::Shader(ShaderDefinition definition) : def_(std::move(definition))
         p.id = PropertyToID(p.name);
         declaredIds_.push_back(p.id);
     }
+    if (!def_.screenSpaceTexture.empty()) screenSpaceTextureId_ = PropertyToID(def_.screenSpaceTexture);
 }
 
 Shader::~Shader() { ReleaseGL(); }
@@ -101,6 +109,7 @@ Shader* Shader::Add(ShaderDefinition definition)
             Shader fresh(std::move(definition));
             s->def_ = std::move(fresh.def_);
             s->declaredIds_ = std::move(fresh.declaredIds_);
+            s->screenSpaceTextureId_ = fresh.screenSpaceTextureId_;
             s->reported_.clear();
             s->failed_ = false;
             return s.get();
@@ -112,12 +121,10 @@ Shader* Shader::Add(ShaderDefinition definition)
 int Shader::PropertyToID(std::string_view name)
 {
     Ids& ids = PropertyIds();
-    const std::string key(name);
-    auto it = ids.byName.find(key);
-    if (it != ids.byName.end()) return it->second;
+    if (auto it = ids.byName.find(name); it != ids.byName.end()) return it->second;
     const int id = static_cast<int>(ids.names.size());
-    ids.names.push_back(key);
-    ids.byName.emplace(key, id);
+    ids.names.emplace_back(name);
+    ids.byName.emplace(ids.names.back(), id);
     return id;
 }
 
@@ -185,7 +192,6 @@ bool Shader::Bind()
         program_ = 0; // built in a context that is gone
         locations_.clear();
         units_.clear();
-        samplers_.clear();
     }
     if (failed_) return false;
     if (!program_ && !Compile()) return false;
@@ -205,10 +211,10 @@ bool Shader::Compile()
     glGeneration_ = GLContext::generation;
     locations_.clear();
     units_.clear();
-    samplers_.clear();
     GLint count = 0;
     glGetProgramiv(prog, GL_ACTIVE_UNIFORMS, &count);
     glUseProgram(prog);
+    int samplerCount = 0;
     for (GLint i = 0; i < count; ++i) {
         char buf[256];
         GLsizei len = 0;
@@ -223,9 +229,8 @@ bool Shader::Compile()
         locations_[id] = loc;
         if (type == GL_SAMPLER_2D || type == GL_SAMPLER_CUBE) {
             if (id >= static_cast<int>(units_.size())) units_.resize(id + 1, -1);
-            units_[id] = static_cast<int>(samplers_.size());
-            glUniform1i(loc, static_cast<GLint>(samplers_.size()));
-            samplers_.push_back(id);
+            units_[id] = samplerCount;
+            glUniform1i(loc, samplerCount++);
         }
     }
     return true;
@@ -237,7 +242,6 @@ void Shader::ReleaseGL()
     program_ = 0;
     locations_.clear();
     units_.clear();
-    samplers_.clear();
 }
 
 } // namespace engine

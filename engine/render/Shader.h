@@ -76,6 +76,8 @@ public:
     const ShaderDefinition& definition() const { return def_; }
     int renderQueue() const { return def_.renderQueue; }
     const ShaderProperty* FindProperty(int id) const;
+    // The property id of definition().screenSpaceTexture; -1 when there is none.
+    int screenSpaceTextureId() const { return screenSpaceTextureId_; }
     bool HasProperty(std::string_view name) const { return FindProperty(PropertyToID(name)) != nullptr; }
 
     // A write to a property this shader does not declare is almost always a typo in code or
@@ -87,24 +89,21 @@ public:
     bool Bind();
     int Location(int id) const { return id >= 0 && id < static_cast<int>(locations_.size()) ? locations_[id] : -1; }
     int TextureUnit(int id) const { return id >= 0 && id < static_cast<int>(units_.size()) ? units_[id] : -1; }
-    uint32_t program() const { return program_; }
     bool failed() const { return failed_; }
     // Drops the GL program (the context is going away); it is rebuilt on next use.
     void ReleaseGL();
-    // Samplers in use, in unit order: the property ids.
-    const std::vector<int>& samplerIds() const { return samplers_; }
 
 private:
     bool Compile();
     ShaderDefinition def_;
     std::vector<int> declaredIds_;
+    int screenSpaceTextureId_ = -1;
     mutable std::vector<int> reported_;
     uint32_t program_ = 0;
     uint32_t glGeneration_ = 0;
     bool failed_ = false;
     std::vector<int> locations_;
     std::vector<int> units_;
-    std::vector<int> samplers_;
 };
 
 // Built-in shader definitions, registered on first Shader::Find.

@@ -2,6 +2,7 @@
 // allows (no double precision, no geometry stages, explicit attribute locations), so a phone
 // build only changes the version line.
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -302,11 +303,9 @@ layout(location = 3) in vec4 a_Color;
 uniform mat4 _MatrixVP;
 out vec2 vUV;
 out vec4 vColor;
-out vec3 vWorldPos;
 void main() {
     vUV = a_UV;
     vColor = a_Color;
-    vWorldPos = a_Position;
     gl_Position = _MatrixVP * vec4(a_Position, 1.0);
 }
 )";
@@ -314,7 +313,6 @@ void main() {
 const char* kParticleFragment = R"(
 in vec2 vUV;
 in vec4 vColor;
-in vec3 vWorldPos;
 uniform vec4 _Color;
 uniform sampler2D _MainTex;
 out vec4 fragColor;
@@ -344,10 +342,31 @@ void main() {
 }
 )";
 
-std::vector<ShaderProperty> LitProperties()
+// "_Color" and "_MainTex", which every textured, tinted surface declares first, then its own.
+std::vector<ShaderProperty> BaseProperties(std::initializer_list<ShaderProperty> own = {})
 {
-    return {ColorProp("_Color", Color::white), TexProp("_MainTex"), ColorProp("_EmissionColor", Color::black),
-            FloatProp("_Glossiness", 0.25f)};
+    std::vector<ShaderProperty> p{ColorProp("_Color", Color::white), TexProp("_MainTex")};
+    p.insert(p.end(), own);
+    return p;
+}
+
+// The lit surfaces' emission and gloss follow the base ones.
+std::vector<ShaderProperty> LitProperties(std::initializer_list<ShaderProperty> own = {})
+{
+    std::vector<ShaderProperty> p =
+        BaseProperties({ColorProp("_EmissionColor", Color::black), FloatProp("_Glossiness", 0.25f)});
+    p.insert(p.end(), own);
+    return p;
+}
+
+// Blended shaders draw after the opaque ones, back to front, and leave the depth buffer alone.
+ShaderDefinition Blended(ShaderDefinition d, BlendMode blend, CullMode cull = CullMode::Back, int renderQueue = 3000)
+{
+    d.blend = blend;
+    d.zWrite = false;
+    d.cull = cull;
+    d.renderQueue = renderQueue;
+    return d;
 }
 
 } // namespace
@@ -360,60 +379,37 @@ std::vector<ShaderDefinition> BuiltinShaderDefinitions()
     std::vector<ShaderDefinition> d;
 
     d.push_back({"Lit", kStandardVertex, lit + kLitFragment, LitProperties()});
+    d.push_back({"Dissolve", kStandardVertex, lit + kDissolveFragment,
+                 LitProperties({TexProp("_dissolveTexture", "gray"), FloatProp("_interactionDissolveAmount", 0.0f),
+                                ColorProp("_EdgeColor", Color{1.0f, 0.6f, 0.2f, 1.0f}),
+                                FloatProp("_EdgeWidth", 0.06f)})});
+    d.push_back({"Platform", kStandardVertex, lit + kPlatformFragment,
+                 LitProperties({FloatProp("_progress", 0.0f),
+                                ColorProp("_ProgressColor", Color{0.2f, 0.6f, 1.0f, 1.0f})})});
+    d.push_back({"Beacon", kStandardVertex, lit + kBeaconFragment,
+                 LitProperties({FloatProp("_isComplete", 0.0f),
+                                ColorProp("_CompleteColor", Color{0.3f, 1.0f, 0.5f, 1.0f})})});
+    d.push_back(Blended({"Beam", kStandardVertex, surface + kBeamFragment,
+                         {ColorProp("_beamColor", Color{0.5f, 0.8f, 1.0f, 1.0f})}},
+                        BlendMode::Additive, CullMode::Off));
 
-    auto dissolve = LitProperties();
-    dissolve.push_back(TexProp("_dissolveTexture", "gray"));
-    dissolve.push_back(FloatProp("_interactionDissolveAmount", 0.0f));
-    dissolve.push_back(ColorProp("_EdgeColor", Color{1.0f, 0.6f, 0.2f, 1.0f}));
-    dissolve.push_back(FloatProp("_EdgeWidth", 0.06f));
-    d.push_back({"Dissolve", kStandardVertex, lit + kDissolveFragment, dissolve});
-
-    auto platform = LitProperties();
-    platform.push_back(FloatProp("_progress", 0.0f));
-    platform.push_back(ColorProp("_ProgressColor", Color{0.2f, 0.6f, 1.0f, 1.0f}));
-    d.push_back({"Platform", kStandardVertex, lit + kPlatformFragment, platform});
-
-    auto beacon = LitProperties();
-    beacon.push_back(FloatProp("_isComplete", 0.0f));
-    beacon.push_back(ColorProp("_CompleteColor", Color{0.3f, 1.0f, 0.5f, 1.0f}));
-    d.push_back({"Beacon", kStandardVertex, lit + kBeaconFragment, beacon});
-
-    ShaderDefinition beam{"Beam", kStandardVertex, surface + kBeamFragment, {ColorProp("_beamColor", Color{0.5f, 0.8f, 1.0f, 1.0f})}};
-    beam.blend = BlendMode::Additive;
-    beam.zWrite = false;
-    beam.cull = CullMode::Off;
-    beam.renderQueue = 3000;
-    d.push_back(beam);
-
-    d.push_back({"Unlit", kStandardVertex, lit + kUnlitFragment, {ColorProp("_Color", Color::white), TexProp("_MainTex")}});
-
-    ShaderDefinition unlitAlpha{"Unlit/Transparent", kStandardVertex, lit + kUnlitFragment,
-                                {ColorProp("_Color", Color::white), TexProp("_MainTex")}};
-    unlitAlpha.blend = BlendMode::Alpha;
-    unlitAlpha.zWrite = false;
-    unlitAlpha.renderQueue = 3000;
-    d.push_back(unlitAlpha);
-
-    ShaderDefinition highlight{"Highlight", kStandardVertex, surface + kHighlightFragment,
-                               {ColorProp("Color_9712D842", Color{0.3f, 0.8f, 1.0f, 1.0f}), FloatProp("_RimPower", 2.5f)}};
-    highlight.blend = BlendMode::Additive;
-    highlight.zWrite = false;
-    highlight.renderQueue = 3000;
-    d.push_back(highlight);
+    d.push_back({"Unlit", kStandardVertex, lit + kUnlitFragment, BaseProperties()});
+    d.push_back(Blended({"Unlit/Transparent", kStandardVertex, lit + kUnlitFragment, BaseProperties()},
+                        BlendMode::Alpha));
+    d.push_back(Blended({"Highlight", kStandardVertex, surface + kHighlightFragment,
+                         {ColorProp("Color_9712D842", Color{0.3f, 0.8f, 1.0f, 1.0f}), FloatProp("_RimPower", 2.5f)}},
+                        BlendMode::Additive));
 
     ShaderDefinition portal{"Portal", kStandardVertex, surface + kPortalFragment,
                             {TexProp("_Texture", "black"), ColorProp("_Color", Color::white)}};
     portal.screenSpaceTexture = "_Texture";
     d.push_back(portal);
 
-    ShaderDefinition overlay{"Overlay", kOverlayVertex, kOverlayFragment,
-                             {ColorProp("_Color", Color{0.4f, 0.9f, 1.0f, 1.0f}), TexProp("_MainTex", "black"),
-                              FloatProp("_intensity", 0.0f), FloatProp("_cameraFeedFade", 0.0f),
-                              FloatProp("_depthOffset", 0.0f)}};
-    overlay.blend = BlendMode::Alpha;
-    overlay.zWrite = false;
-    overlay.cull = CullMode::Off;
-    overlay.renderQueue = 4000;
+    ShaderDefinition overlay =
+        Blended({"Overlay", kOverlayVertex, kOverlayFragment,
+                 {ColorProp("_Color", Color{0.4f, 0.9f, 1.0f, 1.0f}), TexProp("_MainTex", "black"),
+                  FloatProp("_intensity", 0.0f), FloatProp("_cameraFeedFade", 0.0f), FloatProp("_depthOffset", 0.0f)}},
+                BlendMode::Alpha, CullMode::Off, 4000);
     overlay.coversView = true;
     d.push_back(overlay);
 
@@ -427,19 +423,12 @@ std::vector<ShaderDefinition> BuiltinShaderDefinitions()
     sky.renderQueue = 1000;
     d.push_back(sky);
 
-    ShaderDefinition particles{"Particles", kColoredVertex, kParticleFragment,
-                               {ColorProp("_Color", Color::white), TexProp("_MainTex")}};
-    particles.blend = BlendMode::Alpha;
-    particles.zWrite = false;
-    particles.cull = CullMode::Off;
-    particles.renderQueue = 3000;
-    d.push_back(particles);
-    ShaderDefinition additive = particles;
-    additive.name = "Particles/Additive";
-    additive.blend = BlendMode::Additive;
-    d.push_back(additive);
+    d.push_back(Blended({"Particles", kColoredVertex, kParticleFragment, BaseProperties()}, BlendMode::Alpha,
+                        CullMode::Off));
+    d.push_back(Blended({"Particles/Additive", kColoredVertex, kParticleFragment, BaseProperties()},
+                        BlendMode::Additive, CullMode::Off));
 
-    ShaderDefinition lines{"Lines", kColoredVertex, kParticleFragment, {ColorProp("_Color", Color::white), TexProp("_MainTex")}};
+    ShaderDefinition lines{"Lines", kColoredVertex, kParticleFragment, BaseProperties()};
     lines.blend = BlendMode::Alpha;
     lines.cull = CullMode::Off;
     lines.renderQueue = 2900;

@@ -105,24 +105,19 @@ Texture2D* TextureLibrary::Get(std::string_view name, std::string_view context)
 
     std::shared_ptr<Texture2D> tex = MakeBuiltin(name);
     if (!tex) {
+        // A name that cannot be had is remembered as none, so its error line shows once.
+        auto fail = [&](const auto&... why) -> Texture2D* {
+            Log::Error(context.empty() ? "" : std::string(context) + ": ", why...);
+            cache.emplace(std::string(name), nullptr);
+            return nullptr;
+        };
+        if (name.find('/') == std::string_view::npos)
+            return fail("unknown texture \"", name, "\" (a built-in name or a content path such as textures/X.png)");
         std::string path, reason;
-        if (name.find('/') == std::string_view::npos) {
-            Log::Error(context.empty() ? "" : std::string(context) + ": ", "unknown texture \"", name,
-                       "\" (a built-in name or a content path such as textures/X.png)");
-            cache.emplace(std::string(name), nullptr);
-            return nullptr;
-        }
-        if (!Content::Resolve(name, path, &reason)) {
-            Log::Error(context.empty() ? "" : std::string(context) + ": ", "texture \"", name, "\": ", reason);
-            cache.emplace(std::string(name), nullptr);
-            return nullptr;
-        }
+        if (!Content::Resolve(name, path, &reason)) return fail("texture \"", name, "\": ", reason);
         std::error_code ec;
-        if (!std::filesystem::is_regular_file(path, ec)) {
-            Log::Error(context.empty() ? "" : std::string(context) + ": ", "texture \"", name, "\": no such file in the content folder");
-            cache.emplace(std::string(name), nullptr);
-            return nullptr;
-        }
+        if (!std::filesystem::is_regular_file(path, ec))
+            return fail("texture \"", name, "\": no such file in the content folder");
         tex = Texture2D::LoadFromFile(path); // a file that does not decode says so itself
     }
     Texture2D* raw = tex.get();

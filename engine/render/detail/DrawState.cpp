@@ -2,8 +2,6 @@
 
 #include <epoxy/gl.h>
 
-#include <SDL2/SDL.h>
-
 #include <algorithm>
 
 #include "engine/render/GLContext.h"
@@ -76,10 +74,10 @@ uint32_t EmptyVertexArray()
 void BindTexture(int unit, Texture* texture)
 {
     if (!texture) texture = Texture2D::whiteTexture();
+    // Selected before GetNativeTexture: an upload binds on the active unit, and must not
+    // replace what an earlier property bound on another.
     glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
-    const GLuint name = texture->GetNativeTexture();
-    glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
-    glBindTexture(texture->nativeTarget(), name);
+    glBindTexture(texture->nativeTarget(), texture->GetNativeTexture());
 }
 
 bool DrawState::UseShader(Shader& shader)
