@@ -211,10 +211,10 @@ bool Animator::ConditionsHold(const AnimatorTransition& t) const
     return true;
 }
 
-bool Animator::ExitTimeReached(const AnimatorTransition& t, const LayerState& l, double previousTime) const
+bool Animator::ExitTimeReached(const AnimatorTransition& t, int layer, double previousTime) const
 {
     if (!t.hasExitTime) return true;
-    const int layer = static_cast<int>(&l - layers_.data());
+    const LayerState& l = layers_[static_cast<size_t>(layer)];
     const double len = StateLength(layer, l.state);
     const double norm = l.time / len;
     const AnimatorState& s = controller_->layers[static_cast<size_t>(layer)].states[static_cast<size_t>(l.state)];
@@ -234,7 +234,7 @@ void Animator::CheckTransitions(int layer, double previousTime)
         for (const AnimatorTransition& t : data.transitions) {
             if (pass == 0 ? t.from != -1 : t.from != l.state) continue;
             if (t.from == -1 && t.to == l.state && !t.canTransitionToSelf) continue;
-            if (!ConditionsHold(t) || !ExitTimeReached(t, l, previousTime)) continue;
+            if (!ConditionsHold(t) || !ExitTimeReached(t, layer, previousTime)) continue;
             // A trigger is spent by the transition it fires, so it fires one transition once.
             for (const AnimatorCondition& c : t.conditions)
                 if (controller_->parameters[static_cast<size_t>(c.parameter)].type == AnimatorParameterType::Trigger)
@@ -272,7 +272,7 @@ void Animator::Sample(int layer, int state, double time, std::vector<Value>& out
         if (!bound_[b].ok) continue;
         Value v{};
         for (size_t k = 0; k < track.curves.size() && k < 4; ++k) v[k] = track.curves[k].Evaluate(t);
-        if (track.property == AnimatedProperty::LocalRotation) {
+        if (controller_->bindings[b].property == AnimatedProperty::LocalRotation) {
             const Quaternion q = track.eulerKeys ? Quaternion::Euler(v[0], v[1], v[2])
                                                  : Quaternion::Normalize(Quaternion(v[0], v[1], v[2], v[3]));
             v = {q.x, q.y, q.z, q.w};

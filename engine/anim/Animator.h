@@ -92,7 +92,7 @@ private:
     float StateSpeed(int layer, int state) const;
     void Advance(int layer, int state, double& time, bool& fresh, float dt);
     bool ConditionsHold(const AnimatorTransition& t) const;
-    bool ExitTimeReached(const AnimatorTransition& t, const LayerState& l, double previousTime) const;
+    bool ExitTimeReached(const AnimatorTransition& t, int layer, double previousTime) const;
     void CheckTransitions(int layer, double previousTime);
     void Sample(int layer, int state, double time, std::vector<Value>& out, std::vector<char>& mask) const;
     Value Mix(int binding, const Value& a, const Value& b, float t) const;

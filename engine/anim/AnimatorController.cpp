@@ -26,7 +26,6 @@ public:
     const std::string& where() const { return where_; }
     void Error(std::string_view field, std::string_view reason) const
     {
-        ++errors_;
         if (field.empty()) Log::Error(label_, ": ", where_, ": ", reason);
         else Log::Error(label_, ": ", where_, " field \"", field, "\": ", reason);
     }
@@ -74,14 +73,11 @@ public:
         for (auto it = entry_.begin(); it != entry_.end(); ++it)
             if (!seen_.count(it.key())) Error(it.key(), "unknown field");
     }
-    int errors() const { return errors_; }
-
 private:
     const std::string& label_;
     std::string where_;
     const Json& entry_;
     std::set<std::string, std::less<>> seen_;
-    mutable int errors_ = 0;
 };
 
 // Curves use the one curve format of all scene data.
@@ -99,15 +95,27 @@ bool ReadCurve(const std::string& label, const std::string& where, const std::st
     return true;
 }
 
-int BindingFor(AnimatorController& c, const AnimationTrack& t, int count)
+// The index of the binding for `target` (added when new), or -2 when that target is already
+// animated with another number of values.
+int BindingFor(AnimatorController& c, const AnimationBinding& target)
 {
     for (size_t i = 0; i < c.bindings.size(); ++i) {
         const AnimationBinding& b = c.bindings[i];
-        if (b.path == t.path && b.property == t.property && b.binder == t.binder && b.boundProperty == t.boundProperty && b.slot == t.slot)
-            return b.count == count ? static_cast<int>(i) : -2;
+        if (b.path == target.path && b.property == target.property && b.binder == target.binder &&
+            b.boundProperty == target.boundProperty && b.slot == target.slot)
+            return b.count == target.count ? static_cast<int>(i) : -2;
     }
-    c.bindings.push_back(AnimationBinding{t.path, t.property, t.binder, t.boundProperty, t.slot, count});
+    c.bindings.push_back(target);
     return static_cast<int>(c.bindings.size()) - 1;
+}
+
+// Parameters, layers and states are looked up by name: the first with it, or -1.
+template <class T>
+int IndexByName(const std::vector<T>& items, std::string_view name)
+{
+    for (size_t i = 0; i < items.size(); ++i)
+        if (items[i].name == name) return static_cast<int>(i);
+    return -1;
 }
 
 bool ParseClip(AnimatorController& c, const std::string& name, const Json& j, AnimationClip& clip)
@@ -127,24 +135,25 @@ bool ParseClip(AnimatorController& c, const std::string& name, const Json& j, An
                 continue;
             }
             AnimationTrack t;
+            AnimationBinding target;
             std::string property;
-            tr.String("path", t.path);
+            tr.String("path", target.path);
             if (!tr.String("property", property)) {
                 tr.Error("property", "missing; the track is skipped");
                 continue;
             }
             int count = 3;
-            if (property == "localPosition") t.property = AnimatedProperty::LocalPosition;
-            else if (property == "localScale") t.property = AnimatedProperty::LocalScale;
-            else if (property == "localRotation") t.property = AnimatedProperty::LocalRotation, count = 4;
-            else if (property == "localEulerAngles") t.property = AnimatedProperty::LocalRotation, t.eulerKeys = true;
+            if (property == "localPosition") target.property = AnimatedProperty::LocalPosition;
+            else if (property == "localScale") target.property = AnimatedProperty::LocalScale;
+            else if (property == "localRotation") target.property = AnimatedProperty::LocalRotation, count = 4;
+            else if (property == "localEulerAngles") target.property = AnimatedProperty::LocalRotation, t.eulerKeys = true;
             else if (const size_t colon = property.find(':'); colon != std::string::npos && colon > 0 && colon + 1 < property.size()) {
-                t.property = AnimatedProperty::Bound;
-                t.binder = property.substr(0, colon);
-                t.boundProperty = property.substr(colon + 1);
+                target.property = AnimatedProperty::Bound;
+                target.binder = property.substr(0, colon);
+                target.boundProperty = property.substr(colon + 1);
                 count = 0; // from the curves
                 float slot = 0;
-                if (tr.Number("slot", slot, 0, 255)) t.slot = static_cast<int>(slot);
+                if (tr.Number("slot", slot, 0, 255)) target.slot = static_cast<int>(slot);
             } else {
                 tr.Error("property", "expected localPosition, localRotation, localEulerAngles, localScale or "
                                      "\"<binder>:<property>\" (\"material:_glowColor\"), got \"" + property + "\"");
@@ -168,8 +177,8 @@ bool ParseClip(AnimatorController& c, const std::string& name, const Json& j, An
             tr.RejectUnknown();
             if (!ok) continue;
             if (t.eulerKeys) count = 4; // evaluated to a quaternion
-            if (!count) count = static_cast<int>(t.curves.size());
-            t.binding = BindingFor(c, t, count);
+            target.count = count ? count : static_cast<int>(t.curves.size());
+            t.binding = BindingFor(c, target);
             if (t.binding == -2) {
                 tr.Error("curves", "the same property is animated elsewhere with a different number of curves");
                 continue;
@@ -204,27 +213,14 @@ AnimatorCondition::Mode DefaultMode(AnimatorParameterType t)
 
 } // namespace
 
-int AnimatorController::FindParameter(std::string_view name) const
-{
-    for (size_t i = 0; i < parameters.size(); ++i)
-        if (parameters[i].name == name) return static_cast<int>(i);
-    return -1;
-}
+int AnimatorController::FindParameter(std::string_view name) const { return IndexByName(parameters, name); }
 
-int AnimatorController::FindLayer(std::string_view name) const
-{
-    for (size_t i = 0; i < layers.size(); ++i)
-        if (layers[i].name == name) return static_cast<int>(i);
-    return -1;
-}
+int AnimatorController::FindLayer(std::string_view name) const { return IndexByName(layers, name); }
 
 int AnimatorController::FindState(int layer, std::string_view name) const
 {
     if (layer < 0 || layer >= static_cast<int>(layers.size())) return -1;
-    const auto& states = layers[static_cast<size_t>(layer)].states;
-    for (size_t i = 0; i < states.size(); ++i)
-        if (states[i].name == name) return static_cast<int>(i);
-    return -1;
+    return IndexByName(layers[static_cast<size_t>(layer)].states, name);
 }
 
 std::shared_ptr<AnimatorController> AnimatorController::Parse(const std::string& text, const std::string& label)
@@ -324,11 +320,7 @@ std::shared_ptr<AnimatorController> AnimatorController::Parse(const std::string&
                 lr.RejectUnknown();
                 continue;
             }
-            auto stateIndex = [&](std::string_view n) {
-                for (size_t i = 0; i < layer.states.size(); ++i)
-                    if (layer.states[i].name == n) return static_cast<int>(i);
-                return -1;
-            };
+            auto stateIndex = [&](std::string_view n) { return IndexByName(layer.states, n); };
             std::string def;
             if (lr.String("defaultState", def)) {
                 layer.defaultState = stateIndex(def);

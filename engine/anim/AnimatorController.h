@@ -25,17 +25,11 @@ struct AnimatorParameter {
 
 enum class AnimatedProperty : int32_t { LocalPosition, LocalRotation, LocalScale, Bound };
 
-// One animated value of a clip: a transform property of a child (by relative path) or a
-// property reached through an AnimatedPropertyBinder.
+// One animated value of a clip: curves for one of the controller's bindings.
 struct AnimationTrack {
-    std::string path; // "" = the animator's own object
-    AnimatedProperty property = AnimatedProperty::LocalPosition;
-    bool eulerKeys = false;     // rotation keyed as Euler angles (x, y, z) instead of a quaternion
-    std::string binder;         // Bound: binder kind ("material")
-    std::string boundProperty;  // Bound: the property name ("_glowColor")
-    int slot = 0;               // Bound: material slot
+    int binding = -1;       // index into AnimatorController::bindings
+    bool eulerKeys = false; // rotation keyed as Euler angles (x, y, z) instead of a quaternion
     std::vector<AnimationCurve> curves;
-    int binding = -1;           // index into AnimatorController::bindings
 };
 
 struct AnimationClip {
@@ -46,13 +40,15 @@ struct AnimationClip {
     std::vector<AnimationEvent> events; // sorted by time
 };
 
-// One distinct animated target across all clips; its value is what layers blend.
+// One distinct animated target across all clips, shared by every track that animates it: a
+// transform property of a child (by relative path) or a property reached through an
+// AnimatedPropertyBinder. Its value is what layers blend.
 struct AnimationBinding {
-    std::string path;
+    std::string path; // "" = the animator's own object
     AnimatedProperty property = AnimatedProperty::LocalPosition;
-    std::string binder;
-    std::string boundProperty;
-    int slot = 0;
+    std::string binder;        // Bound: binder kind ("material")
+    std::string boundProperty; // Bound: the property name ("_glowColor")
+    int slot = 0;              // Bound: material slot
     int count = 3; // floats in the value: 3, or 4 for a rotation (quaternion), 1..4 when bound
 };
 

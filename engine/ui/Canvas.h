@@ -32,9 +32,6 @@ public:
     bool isRootCanvas() const;
     // The top canvas of this hierarchy (itself when it is a root).
     Canvas* rootCanvas() const;
-    // True when this canvas draws (and takes pointers) as a layer of its own; a nested canvas
-    // without overrideSorting is drawn as part of its parent's layer.
-    bool isLayer() const { return isRootCanvas() || overrideSorting; }
 
     // Enabled canvases in active objects, in the order they were enabled.
     static const std::vector<Canvas*>& activeCanvases() { return active_; }

@@ -8,43 +8,17 @@ namespace engine {
 
 ENGINE_FIELDS(CanvasGroup, alpha, interactable, blocksRaycasts, ignoreParentGroups)
 
-namespace {
-// Visits the enabled groups from `object` up, stopping after one that ignores its parents.
-template <class F>
-void ForEachGroupUp(const SceneObject& object, F&& f)
+bool CanvasGroup::AllowsInteraction(const SceneObject& object)
 {
+    // The enabled groups from `object` up, stopping after one that ignores its parents.
     for (const Transform* t = &object.transform(); t; t = t->parent()) {
         for (CanvasGroup* g : t->sceneObject()->GetComponents<CanvasGroup>()) {
             if (!g->enabled()) continue;
-            if (!f(*g)) return;
-            if (g->ignoreParentGroups) return;
+            if (!g->interactable) return false;
+            if (g->ignoreParentGroups) return true;
         }
     }
-}
-} // namespace
-
-float CanvasGroup::EffectiveAlpha() const
-{
-    float a = 1.0f;
-    ForEachGroupUp(*sceneObject(), [&](const CanvasGroup& g) {
-        a *= g.alpha;
-        return true;
-    });
-    return a;
-}
-
-bool CanvasGroup::AllowsInteraction(const SceneObject& object)
-{
-    bool ok = true;
-    ForEachGroupUp(object, [&](const CanvasGroup& g) { return ok = g.interactable; });
-    return ok;
-}
-
-bool CanvasGroup::AllowsRaycasts(const SceneObject& object)
-{
-    bool ok = true;
-    ForEachGroupUp(object, [&](const CanvasGroup& g) { return ok = g.blocksRaycasts; });
-    return ok;
+    return true;
 }
 
 } // namespace engine

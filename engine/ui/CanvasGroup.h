@@ -13,11 +13,9 @@ public:
     bool blocksRaycasts = true;
     bool ignoreParentGroups = false;
 
-    // This group times every enabled group above it (stopping at one that ignores its parents).
-    float EffectiveAlpha() const;
-    // False when this or any group above it turns pointers or interaction off.
+    // False when this or any group above it turns interaction off. (Alpha and raycast
+    // blocking are gathered by the UI tree as it walks down.)
     static bool AllowsInteraction(const SceneObject& object);
-    static bool AllowsRaycasts(const SceneObject& object);
 };
 
 } // namespace engine

@@ -82,16 +82,23 @@ void EventSystem::PointerDown(int id, Vector2 position)
     if (down) down->OnPointerDown(p.data);
 }
 
-void EventSystem::PointerMove(int id, Vector2 position)
+EventSystem::Pointer* EventSystem::MovePressed(int id, Vector2 position)
 {
     auto it = pointers_.find(id);
-    if (it == pointers_.end() || !it->second.pressed) return;
+    if (it == pointers_.end() || !it->second.pressed) return nullptr;
     Pointer& p = it->second;
     p.data.delta = position - p.data.position;
     p.data.position = position;
-    SceneObject* hit = UiTree::Raycast(position);
-    p.data.pointerCurrentRaycast = hit;
-    Hover(p, hit);
+    p.data.pointerCurrentRaycast = UiTree::Raycast(position);
+    return &p;
+}
+
+void EventSystem::PointerMove(int id, Vector2 position)
+{
+    Pointer* pressed = MovePressed(id, position);
+    if (!pressed) return;
+    Pointer& p = *pressed;
+    Hover(p, p.data.pointerCurrentRaycast.get());
     SceneObject* drag = p.data.pointerDrag.get();
     if (!drag) return;
     if (!p.data.dragging && Vector2::Distance(position, p.data.pressPosition) >= dragThreshold) {
@@ -105,13 +112,10 @@ void EventSystem::PointerMove(int id, Vector2 position)
 
 void EventSystem::PointerUp(int id, Vector2 position)
 {
-    auto it = pointers_.find(id);
-    if (it == pointers_.end() || !it->second.pressed) return;
-    Pointer& p = it->second;
-    p.data.delta = position - p.data.position;
-    p.data.position = position;
-    SceneObject* hit = UiTree::Raycast(position);
-    p.data.pointerCurrentRaycast = hit;
+    Pointer* pressed = MovePressed(id, position);
+    if (!pressed) return;
+    Pointer& p = *pressed;
+    SceneObject* hit = p.data.pointerCurrentRaycast.get();
     p.pressed = false;
 
     Send(p.data.pointerPress.get(), kPointerUp, [&](IPointerHandler& h) { h.OnPointerUp(p.data); });

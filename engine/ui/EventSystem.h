@@ -55,6 +55,8 @@ private:
         bool eligibleForClick = false;
     };
     static void Hover(Pointer& p, SceneObject* hit);
+    // A pressed pointer moved to `position` and what it is over now; null when not pressed.
+    static Pointer* MovePressed(int id, Vector2 position);
     static inline std::map<int, Pointer> pointers_;
     static inline std::vector<Ref<SceneObject>> queuedClicks_;
 };

@@ -22,7 +22,8 @@ public:
     // The colour the vertices get: color x tint x canvas-group alpha.
     Color32 VertexColor(float groupAlpha) const;
 
-    // Appends this graphic's triangles for the given rectangle.
+    // Appends this graphic's triangles for the given rectangle. Never clears the mesh: the
+    // renderer hands every graphic the same batch.
     virtual void PopulateMesh(UiMesh& mesh, const UiDrawContext& context) = 0;
     // The texture the triangles sample; null draws them untextured (white).
     virtual Texture2D* mainTexture() { return nullptr; }

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "engine/data/TypeRegistry.h"
+#include "engine/math/Mathf.h"
 #include "engine/render/Texture2D.h"
-#include "engine/ui/UiTextures.h"
 
 namespace engine {
 
@@ -15,20 +15,11 @@ ENGINE_FIELDS(Image, texture, spriteRect, imageType, fillMethod, fillOrigin, fil
 
 void Image::SetSprite(std::shared_ptr<Texture2D> sprite, Rect pixelRect)
 {
-    sprite_ = std::move(sprite);
-    codeSprite_ = static_cast<bool>(sprite_);
+    sprite_.Set(std::move(sprite), texture);
     spriteRect = {pixelRect.x, pixelRect.y, pixelRect.width, pixelRect.height};
-    loadedPath_ = texture;
 }
 
-Texture2D* Image::sprite()
-{
-    if (!codeSprite_ && loadedPath_ != texture) {
-        loadedPath_ = texture;
-        sprite_ = UiTextures::Load(texture, this, "texture");
-    }
-    return sprite_.get();
-}
+Texture2D* Image::sprite() { return sprite_.Get(texture, this, "texture"); }
 
 Rect Image::UvRect()
 {
@@ -50,7 +41,7 @@ UiVertex At(const Rect& r, const Rect& uv, Color32 color, Vector2 p)
 // Where a ray from the centre at `degrees` (0 = right, counter-clockwise) leaves the rectangle.
 Vector2 EdgePoint(const Rect& r, float degrees)
 {
-    const float a = degrees * 3.14159265358979f / 180.0f;
+    const float a = degrees * Mathf::PI / 180.0f;
     const float dx = std::cos(a), dy = std::sin(a);
     const float hw = r.width * 0.5f, hh = r.height * 0.5f;
     float t = 1e30f;
@@ -76,12 +67,8 @@ void Image::AddFilled(UiMesh& mesh, const Rect& r, const Rect& uv, Color32 color
             part.height = r.height * amount;
             if (origin == 1) part.y = r.yMax() - part.height;
         }
-        const UiVertex bl = At(r, uv, color, {part.xMin(), part.yMin()});
-        const UiVertex tl = At(r, uv, color, {part.xMin(), part.yMax()});
-        const UiVertex tr = At(r, uv, color, {part.xMax(), part.yMax()});
-        const UiVertex br = At(r, uv, color, {part.xMax(), part.yMin()});
-        mesh.AddTriangle(bl, tl, tr);
-        mesh.AddTriangle(bl, tr, br);
+        mesh.AddQuad(At(r, uv, color, {part.xMin(), part.yMin()}), At(r, uv, color, {part.xMin(), part.yMax()}),
+                     At(r, uv, color, {part.xMax(), part.yMax()}), At(r, uv, color, {part.xMax(), part.yMin()}));
         return;
     }
 
@@ -91,19 +78,20 @@ void Image::AddFilled(UiMesh& mesh, const Rect& r, const Rect& uv, Color32 color
     const float start = kOriginAngle[std::clamp(origin, 0, 3)];
     const float dir = clockwise ? -1.0f : 1.0f;
     const float sweep = amount * 360.0f;
-    std::vector<float> along{0.0f}; // degrees travelled from the start
+    float along[6] = {0.0f}; // degrees travelled from the start: the start, corners passed, the end
+    size_t count = 1;
     const Vector2 c = r.center();
     const Vector2 corners[4] = {{r.xMin(), r.yMin()}, {r.xMax(), r.yMin()}, {r.xMax(), r.yMax()}, {r.xMin(), r.yMax()}};
     for (const Vector2& k : corners) {
-        const float angle = std::atan2(k.y - c.y, k.x - c.x) * 180.0f / 3.14159265358979f;
+        const float angle = std::atan2(k.y - c.y, k.x - c.x) * 180.0f / Mathf::PI;
         float rel = std::fmod(dir * (angle - start), 360.0f);
         if (rel < 0.0f) rel += 360.0f;
-        if (rel > 0.0f && rel < sweep) along.push_back(rel);
+        if (rel > 0.0f && rel < sweep) along[count++] = rel;
     }
-    std::sort(along.begin(), along.end());
-    along.push_back(sweep);
+    std::sort(along, along + count);
+    along[count++] = sweep;
     const UiVertex centre = At(r, uv, color, c);
-    for (size_t i = 0; i + 1 < along.size(); ++i) {
+    for (size_t i = 0; i + 1 < count; ++i) {
         const Vector2 a = EdgePoint(r, start + dir * along[i]);
         const Vector2 b = EdgePoint(r, start + dir * along[i + 1]);
         mesh.AddTriangle(centre, At(r, uv, color, a), At(r, uv, color, b));

@@ -10,6 +10,7 @@
 #include "engine/math/Rect.h"
 #include "engine/math/Vector4.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/UiTextures.h"
 
 namespace engine {
 
@@ -42,9 +43,7 @@ public:
 
 private:
     Rect UvRect();
-    std::shared_ptr<Texture2D> sprite_;
-    std::string loadedPath_;
-    bool codeSprite_ = false;
+    UiTextureSlot sprite_;
 };
 
 } // namespace engine

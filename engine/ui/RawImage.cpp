@@ -1,28 +1,14 @@
 #include "engine/ui/RawImage.h"
 
 #include "engine/data/TypeRegistry.h"
-#include "engine/render/Texture2D.h"
-#include "engine/ui/UiTextures.h"
 
 namespace engine {
 
 ENGINE_FIELDS(RawImage, texture, uvRect)
 
-void RawImage::SetTexture(std::shared_ptr<Texture2D> tex)
-{
-    texture_ = std::move(tex);
-    codeTexture_ = static_cast<bool>(texture_);
-    loadedPath_ = texture;
-}
+void RawImage::SetTexture(std::shared_ptr<Texture2D> tex) { texture_.Set(std::move(tex), texture); }
 
-Texture2D* RawImage::GetTexture()
-{
-    if (!codeTexture_ && loadedPath_ != texture) {
-        loadedPath_ = texture;
-        texture_ = UiTextures::Load(texture, this, "texture");
-    }
-    return texture_.get();
-}
+Texture2D* RawImage::GetTexture() { return texture_.Get(texture, this, "texture"); }
 
 void RawImage::PopulateMesh(UiMesh& mesh, const UiDrawContext& context)
 {

@@ -7,6 +7,7 @@
 
 #include "engine/math/Vector4.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/UiTextures.h"
 
 namespace engine {
 
@@ -22,9 +23,7 @@ public:
     Texture2D* mainTexture() override { return GetTexture(); }
 
 private:
-    std::shared_ptr<Texture2D> texture_;
-    std::string loadedPath_;
-    bool codeTexture_ = false;
+    UiTextureSlot texture_;
 };
 
 } // namespace engine

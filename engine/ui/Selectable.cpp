@@ -58,7 +58,7 @@ void Selectable::OnDisable()
 {
     pointerInside_ = 0;
     pointerDown_ = false;
-    if (Graphic* g = targetGraphic.get(); g && transition == Transition::ColorTint) g->tint = colors.disabledColor * colors.colorMultiplier;
+    RefreshTint(); // no longer active and enabled: the disabled tint
 }
 
 void Selectable::LateUpdate() { RefreshTint(); }

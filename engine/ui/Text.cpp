@@ -73,21 +73,25 @@ TextLayout Text::Layout(const Rect& screenRect, float scale)
     return Compute(screenRect, scale, horizontalOverflow, verticalOverflow);
 }
 
-TextLayout Text::Compute(const Rect& r, float scale, HorizontalWrapMode wrap, VerticalWrapMode vertical)
+const TextLayout& Text::Compute(const Rect& r, float scale, HorizontalWrapMode wrap, VerticalWrapMode vertical)
 {
     FontAtlas* atlas = Atlas(scale);
     lastAtlas_ = atlas;
-    CacheKey key{text, r, scale, fontSize, maxVisibleCharacters, atlas ? atlas->bakeCount() : 0, lineSpacing,
+    CacheKey key{r, scale, fontSize, maxVisibleCharacters, atlas ? atlas->bakeCount() : 0, lineSpacing,
                  fontStyle, alignment, wrap, vertical, atlas};
-    if (hasCache_ && key == cacheKey_) return cached_;
+    if (hasCache_ && key == cacheKey_ && text == cachedText_) return cached_;
+    auto keep = [&](TextLayout&& layout) -> const TextLayout& {
+        cacheKey_ = key;
+        cachedText_ = text;
+        cached_ = std::move(layout);
+        hasCache_ = true;
+        return cached_;
+    };
 
     TextLayout out;
     const std::vector<uint32_t> cps = Decode(text);
     out.characterCount = static_cast<int>(cps.size());
-    if (!atlas || cps.empty()) {
-        cacheKey_ = key, cached_ = out, hasCache_ = true;
-        return out;
-    }
+    if (!atlas || cps.empty()) return keep(std::move(out));
     const int bakesBefore = atlas->bakeCount();
 
     // Advances with kerning against the previous character of the same line.
@@ -164,18 +168,14 @@ TextLayout Text::Compute(const Rect& r, float scale, HorizontalWrapMode wrap, Ve
         return Compute(r, scale, wrap, vertical);
     }
     key.bakeCount = atlas->bakeCount();
-    cacheKey_ = std::move(key);
-    cached_ = out;
-    hasCache_ = true;
-    return out;
+    return keep(std::move(out));
 }
 
 float Text::preferredWidth()
 {
     auto* rt = rectTransform();
     const float scale = rt ? rt->scaleFactor() : 1.0f;
-    const TextLayout l = Compute(Rect(0, 0, 1e6f, 1e6f), scale, HorizontalWrapMode::Overflow, VerticalWrapMode::Overflow);
-    return l.width / scale;
+    return Compute(Rect(0, 0, 1e6f, 1e6f), scale, HorizontalWrapMode::Overflow, VerticalWrapMode::Overflow).width / scale;
 }
 
 float Text::preferredHeight()
@@ -184,13 +184,13 @@ float Text::preferredHeight()
     const float scale = rt ? rt->scaleFactor() : 1.0f;
     Rect r = rt ? rt->screenRect() : Rect(0, 0, 1e6f, 1e6f);
     r.height = 1e6f;
-    const TextLayout l = Compute(r, scale, horizontalOverflow, VerticalWrapMode::Overflow);
-    return l.height / scale;
+    return Compute(r, scale, horizontalOverflow, VerticalWrapMode::Overflow).height / scale;
 }
 
 void Text::PopulateMesh(UiMesh& mesh, const UiDrawContext& context)
 {
-    const TextLayout layout = Layout(context.screenRect, context.scale);
+    // The cached layout itself: a label that did not change costs no copy per frame.
+    const TextLayout& layout = Compute(context.screenRect, context.scale, horizontalOverflow, verticalOverflow);
     const Color32 c = VertexColor(context.groupAlpha);
     for (const TextLayout::Quad& q : layout.quads) mesh.AddQuad(q.rect, q.uv, c);
 }

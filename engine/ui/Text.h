@@ -61,11 +61,12 @@ public:
 
 private:
     FontAtlas* Atlas(float scale);
-    TextLayout Compute(const Rect& screenRect, float scale, HorizontalWrapMode wrap, VerticalWrapMode vertical);
+    // The cached layout, made again only when something it was made from changed.
+    const TextLayout& Compute(const Rect& screenRect, float scale, HorizontalWrapMode wrap, VerticalWrapMode vertical);
 
     // The last layout and what it was made from: text is laid out again only when one changes.
+    // The text is kept apart so that checking the key copies no string.
     struct CacheKey {
-        std::string text;
         Rect rect;
         float scale = 0.0f;
         int fontSize = 0, maxVisible = 0, bakeCount = 0;
@@ -78,6 +79,7 @@ private:
         bool operator==(const CacheKey&) const = default;
     };
     CacheKey cacheKey_;
+    std::string cachedText_;
     TextLayout cached_;
     bool hasCache_ = false;
     FontAtlas* lastAtlas_ = nullptr;

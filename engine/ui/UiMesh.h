@@ -26,15 +26,17 @@ struct UiMesh {
         vertices.push_back(b);
         vertices.push_back(c);
     }
+    // A quad from its corners: bottom left, top left, top right, bottom right.
+    void AddQuad(const UiVertex& bl, const UiVertex& tl, const UiVertex& tr, const UiVertex& br)
+    {
+        AddTriangle(bl, tl, tr);
+        AddTriangle(bl, tr, br);
+    }
     // An axis-aligned quad with its texture rectangle.
     void AddQuad(const Rect& r, const Rect& uv, Color32 color)
     {
-        const UiVertex bl{{r.xMin(), r.yMin()}, {uv.xMin(), uv.yMin()}, color};
-        const UiVertex tl{{r.xMin(), r.yMax()}, {uv.xMin(), uv.yMax()}, color};
-        const UiVertex tr{{r.xMax(), r.yMax()}, {uv.xMax(), uv.yMax()}, color};
-        const UiVertex br{{r.xMax(), r.yMin()}, {uv.xMax(), uv.yMin()}, color};
-        AddTriangle(bl, tl, tr);
-        AddTriangle(bl, tr, br);
+        AddQuad({{r.xMin(), r.yMin()}, {uv.xMin(), uv.yMin()}, color}, {{r.xMin(), r.yMax()}, {uv.xMin(), uv.yMax()}, color},
+                {{r.xMax(), r.yMax()}, {uv.xMax(), uv.yMax()}, color}, {{r.xMax(), r.yMin()}, {uv.xMax(), uv.yMin()}, color});
     }
     // Area covered by the triangles, in square pixels (geometry tests).
     float Area() const

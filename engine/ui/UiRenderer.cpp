@@ -6,7 +6,6 @@
 
 #include <cstddef>
 
-#include "engine/core/Log.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/Texture2D.h"
 #include "engine/ui/Graphic.h"
@@ -92,37 +91,30 @@ bool Prepare()
     return true;
 }
 
-struct Run {
-    GLuint texture;
-    GLint first;
-    GLsizei count;
-};
-
 } // namespace
 
 void UiRenderer::Draw(const std::vector<UiElement>& elements, int width, int height)
 {
-    lastDrawCalls_ = 0;
     if (width <= 0 || height <= 0 || !SDL_GL_GetCurrentContext() || !Prepare()) return;
     GlState& g = G();
 
-    // One vertex upload for the whole UI; a draw call per run of one texture.
-    batch_.clear();
-    std::vector<Run> runs;
-    UiMesh mesh;
+    // One vertex upload for the whole UI; a draw call per run of one texture. Graphics append
+    // straight to the batch, which keeps its storage from frame to frame.
+    std::vector<UiVertex>& batch = batch_.vertices;
+    batch_.Clear();
+    runs_.clear();
     for (const UiElement& e : elements) {
-        mesh.Clear();
-        e.graphic->PopulateMesh(mesh, UiDrawContext{e.screenRect, e.scale, e.groupAlpha});
-        if (mesh.vertices.empty()) continue;
+        const size_t first = batch.size();
+        e.graphic->PopulateMesh(batch_, UiDrawContext{e.screenRect, e.scale, e.groupAlpha});
+        const GLsizei count = static_cast<GLsizei>(batch.size() - first);
+        if (count == 0) continue;
         Texture2D* tex = e.graphic->mainTexture();
         GLuint name = tex ? tex->GetNativeTexture() : 0;
         if (!name) name = g.white;
-        const GLint first = static_cast<GLint>(batch_.size());
-        batch_.insert(batch_.end(), mesh.vertices.begin(), mesh.vertices.end());
-        if (!runs.empty() && runs.back().texture == name) runs.back().count += static_cast<GLsizei>(mesh.vertices.size());
-        else runs.push_back({name, first, static_cast<GLsizei>(mesh.vertices.size())});
+        if (!runs_.empty() && runs_.back().texture == name) runs_.back().count += count;
+        else runs_.push_back({name, static_cast<GLint>(first), count});
     }
-    if (batch_.empty()) return;
+    if (batch.empty()) return;
 
     const GLboolean depth = glIsEnabled(GL_DEPTH_TEST), cull = glIsEnabled(GL_CULL_FACE);
     const GLboolean blend = glIsEnabled(GL_BLEND), scissor = glIsEnabled(GL_SCISSOR_TEST);
@@ -139,11 +131,10 @@ void UiRenderer::Draw(const std::vector<UiElement>& elements, int width, int hei
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(g.vao);
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch_.size() * sizeof(UiVertex)), batch_.data(), GL_STREAM_DRAW);
-    for (const Run& r : runs) {
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.size() * sizeof(UiVertex)), batch.data(), GL_STREAM_DRAW);
+    for (const Run& r : runs_) {
         glBindTexture(GL_TEXTURE_2D, r.texture);
         glDrawArrays(GL_TRIANGLES, r.first, r.count);
-        ++lastDrawCalls_;
     }
     glBindVertexArray(0);
     glUseProgram(0);
@@ -164,8 +155,8 @@ void UiRenderer::Release()
         if (g.white) glDeleteTextures(1, &g.white);
     }
     g = GlState{};
-    batch_.clear();
-    batch_.shrink_to_fit();
+    batch_ = UiMesh{};
+    runs_ = {};
 }
 
 } // namespace engine

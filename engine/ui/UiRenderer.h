@@ -19,12 +19,15 @@ public:
     static void Draw(const std::vector<UiElement>& elements, int width, int height);
     // Frees the GL objects while their context is current.
     static void Release();
-    static int lastDrawCalls() { return lastDrawCalls_; }
 
 private:
-    static void Flush(uint32_t glTexture);
-    static inline std::vector<UiVertex> batch_;
-    static inline int lastDrawCalls_ = 0;
+    struct Run {
+        uint32_t texture;
+        int32_t first;
+        int32_t count;
+    };
+    static inline UiMesh batch_;
+    static inline std::vector<Run> runs_;
 };
 
 } // namespace engine

@@ -33,15 +33,15 @@ void UiSystem::AfterInput() { EventSystem::Process(); }
 void UiSystem::Render()
 {
     if (!SDL_GL_GetCurrentContext()) return; // headless without pictures: layout and pointers only
-    std::vector<UiElement> elements;
-    UiTree::Collect(elements);
-    UiRenderer::Draw(elements, Screen::width, Screen::height);
+    UiTree::Collect(elements_);
+    UiRenderer::Draw(elements_, Screen::width, Screen::height);
 }
 
 void UiSystem::Shutdown()
 {
     EventSystem::Reset();
     UiRenderer::Release();
+    elements_ = {};
     FontAtlas::Clear();
     UiTextures::Clear();
     PointerRouting::isOverUi = nullptr;

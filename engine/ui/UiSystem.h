@@ -2,7 +2,10 @@
 // The UI's place in the frame: pointer routing after Input, drawing after the cameras
 // (renderOrder 100) and only when a GL context is current. Registered by the first canvas.
 
+#include <vector>
+
 #include "engine/platform/Application.h"
+#include "engine/ui/UiTree.h"
 
 namespace engine {
 
@@ -19,6 +22,7 @@ public:
 
 private:
     static inline bool registered_ = false;
+    std::vector<UiElement> elements_; // this frame's, kept to reuse the storage
 };
 
 } // namespace engine

@@ -44,4 +44,20 @@ std::shared_ptr<Texture2D> UiTextures::Load(std::string_view contentPath, const 
 
 void UiTextures::Clear() { Cache().clear(); }
 
+Texture2D* UiTextureSlot::Get(const std::string& path, const Component* owner, std::string_view field)
+{
+    if (!fromCode_ && loadedPath_ != path) {
+        loadedPath_ = path;
+        texture_ = UiTextures::Load(path, owner, field);
+    }
+    return texture_.get();
+}
+
+void UiTextureSlot::Set(std::shared_ptr<Texture2D> texture, const std::string& path)
+{
+    texture_ = std::move(texture);
+    fromCode_ = static_cast<bool>(texture_);
+    loadedPath_ = path;
+}
+
 } // namespace engine

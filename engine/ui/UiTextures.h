@@ -20,4 +20,18 @@ public:
     static void Clear();
 };
 
+// The texture of a graphic that names one by content path: loaded when first asked for and
+// again whenever the path changes, unless code set a texture, which stays until it is cleared.
+class UiTextureSlot {
+public:
+    Texture2D* Get(const std::string& path, const Component* owner, std::string_view field);
+    // A texture from code (null goes back to the path); `path` counts as loaded.
+    void Set(std::shared_ptr<Texture2D> texture, const std::string& path);
+
+private:
+    std::shared_ptr<Texture2D> texture_;
+    std::string loadedPath_;
+    bool fromCode_ = false;
+};
+
 } // namespace engine

@@ -33,14 +33,18 @@ struct Walker {
         }
         Rect rect = parentRect;
         if (auto* rt = o.GetComponent<RectTransform>(); rt && !isRoot) rect = rt->ComputeRect(parentRect);
-        for (CanvasGroup* g : o.GetComponents<CanvasGroup>()) {
-            if (!g->enabled()) continue;
+        // Components are read in place rather than copied out per object: this walk runs every
+        // frame and for every hit test, and nothing in it adds or removes a component.
+        for (size_t i = 0; i < o.componentCount(); ++i) {
+            auto* g = dynamic_cast<CanvasGroup*>(o.componentAt(i));
+            if (!g || !g->enabled()) continue;
             alpha = g->ignoreParentGroups ? g->alpha : alpha * g->alpha;
             blocks = g->ignoreParentGroups ? g->blocksRaycasts : blocks && g->blocksRaycasts;
         }
         const Rect screen(rect.x * scale, rect.y * scale, rect.width * scale, rect.height * scale);
-        for (Graphic* g : o.GetComponents<Graphic>())
-            if (g->enabled()) layers[layer].elements.push_back({g, screen, scale, alpha, blocks});
+        for (size_t i = 0; i < o.componentCount(); ++i)
+            if (auto* g = dynamic_cast<Graphic*>(o.componentAt(i)); g && g->enabled())
+                layers[layer].elements.push_back({g, screen, scale, alpha, blocks});
         Transform& t = o.transform();
         for (size_t i = 0; i < t.childCount(); ++i) Visit(*t.GetChild(i)->sceneObject(), rect, alpha, blocks, layer, false);
     }
