@@ -25,8 +25,6 @@ namespace engine {
 
 namespace {
 
-using Json = nlohmann::json;
-
 // A sound group with what it loaded so far.
 struct GroupEntry {
     SoundGroup data;
