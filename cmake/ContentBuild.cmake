@@ -29,14 +29,10 @@ endif()
 # re-checked at build time so a new dialogue or recipe file is picked up without reconfiguring.
 file(GLOB_RECURSE CONTENT_BUILD_INPUTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/*.json)
 set(CONTENT_BUILD_STAMP "${CMAKE_BINARY_DIR}/content-build.stamp")
-cmake_host_system_information(RESULT _content_build_cores QUERY NUMBER_OF_LOGICAL_CORES)
-if(_content_build_cores GREATER 6)
-  set(_content_build_cores 6)
-endif()
 add_custom_command(
   OUTPUT ${CONTENT_BUILD_STAMP}
   COMMAND content-build --content ${CMAKE_SOURCE_DIR}/content --out ${THRESHOLD_GENERATED_CONTENT_DIR}
-          --espeak "${THRESHOLD_ESPEAK_NG}" --jobs ${_content_build_cores} --stamp ${CONTENT_BUILD_STAMP}
+          --espeak "${THRESHOLD_ESPEAK_NG}" --stamp ${CONTENT_BUILD_STAMP}
   DEPENDS content-build ${CONTENT_BUILD_INPUTS}
   COMMENT "Building generated content: voice lines, sound effects, textures"
   VERBATIM)

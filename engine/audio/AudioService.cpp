@@ -25,8 +25,6 @@ namespace engine {
 
 namespace {
 
-using Json = nlohmann::json;
-
 // A sound group with what it loaded so far.
 struct GroupEntry {
     SoundGroup data;
@@ -88,19 +86,30 @@ GroupEntry* FindGroup(std::string_view name)
     return nullptr;
 }
 
+// Groups are only added while the data loads and dropped with every voice, so a voice's index
+// stays good for as long as it plays.
+float GroupVolume(const Voice& v)
+{
+    const std::vector<GroupEntry>& groups = S().groups;
+    return v.groupIndex >= 0 && v.groupIndex < static_cast<int>(groups.size()) ? groups[static_cast<size_t>(v.groupIndex)].volume : 1.0f;
+}
+
 // ---- data ------------------------------------------------------------------------------
 
-// Reads one entry's fields, reporting "<file>: <list>[i] ("name") field "f": reason".
+// Reads one entry's fields, reporting "<file>: <list>[i] ("name") field "f": reason" through
+// the data layer's context, and strings and booleans through its codecs, so a fault in audio
+// data reads as one in a scene does.
 class EntryReader {
 public:
-    EntryReader(const std::string& file, std::string where, const Json& entry)
-        : file_(file), where_(std::move(where)), entry_(entry)
+    EntryReader(const std::string& file, std::string where, const Json& entry) : entry_(entry)
     {
+        ctx_.file = file;
+        ctx_.where = std::move(where);
     }
     void Error(std::string_view field, std::string_view reason) const
     {
-        if (field.empty()) Log::Error(file_, ": ", where_, ": ", reason);
-        else Log::Error(file_, ": ", where_, " field \"", field, "\": ", reason);
+        ctx_.ResetField(field);
+        ctx_.Error(reason);
     }
     const Json* Get(const char* key)
     {
@@ -108,20 +117,8 @@ public:
         auto it = entry_.find(key);
         return it == entry_.end() ? nullptr : &*it;
     }
-    void String(const char* key, std::string& out)
-    {
-        if (const Json* v = Get(key)) {
-            if (v->is_string()) out = v->get<std::string>();
-            else Error(key, "expected a string, got " + DescribeJson(*v));
-        }
-    }
-    void Bool(const char* key, bool& out)
-    {
-        if (const Json* v = Get(key)) {
-            if (v->is_boolean()) out = v->get<bool>();
-            else Error(key, "expected true or false, got " + DescribeJson(*v));
-        }
-    }
+    void String(const char* key, std::string& out) { Read(key, out); }
+    void Bool(const char* key, bool& out) { Read(key, out); }
     void Number(const char* key, float& out, float lo, float hi)
     {
         if (const Json* v = Get(key)) {
@@ -149,9 +146,18 @@ public:
     }
 
 private:
-    const std::string& file_;
-    std::string where_;
+    template <class T> void Read(const char* key, T& out)
+    {
+        const Json* v = Get(key);
+        if (!v) return;
+        ctx_.ResetField(key);
+        Json canonical;
+        ApplyContext apply;
+        if (CodecFor<T>()->Prepare(*v, canonical, ctx_)) CodecFor<T>()->Apply(canonical, &out, apply);
+    }
+
     const Json& entry_;
+    mutable PrepareContext ctx_;
     std::set<std::string, std::less<>> seen_;
 };
 
@@ -410,7 +416,7 @@ float ComputeGain(const Voice& v, const ListenerState& listener)
         if (const AudioSource* s = v.owner.get()) gain *= std::max(0.0f, s->volume);
         break;
     case VoiceKind::SoundGroup:
-        if (const GroupEntry* g = FindGroup(v.group)) gain *= g->volume;
+        gain *= GroupVolume(v);
         gain *= st.master;
         break;
     case VoiceKind::Playlist:
@@ -473,6 +479,16 @@ std::shared_ptr<AudioClip> PickClip(GroupEntry& g)
     return nullptr;
 }
 
+// Calls fn(id) for each playing voice of the group; an unknown group is warned about.
+template <class F> void ForEachVoiceOfGroup(std::string_view name, F&& fn)
+{
+    AudioService::Initialize();
+    if (!FindGroup(name)) return WarnOnce("sound group", name);
+    audio::ForEachVoice([&](VoiceId id, Voice& v) {
+        if (v.kind == VoiceKind::SoundGroup && v.group == name) fn(id);
+    });
+}
+
 bool PlayGroup(std::string_view name, float volume, float pitch, bool placed, Vector3 position, Transform* follow)
 {
     AudioService::Initialize();
@@ -499,6 +515,7 @@ bool PlayGroup(std::string_view name, float volume, float pitch, bool placed, Ve
     v.maxDistance = g->data.maxDistance;
     v.bus = g->bus;
     v.group = g->data.name;
+    v.groupIndex = static_cast<int>(g - S().groups.data());
     return audio::StartVoice(std::move(v)).valid();
 }
 
@@ -541,7 +558,6 @@ VoiceId audio::StartVoice(Voice voice)
     v.serial = ++st.serial;
     v.pitch = std::max(0.0f, v.pitch);
     v.playhead = std::clamp(v.playhead, 0.0, static_cast<double>(v.clip->samples()));
-    if (v.fading) v.fade = v.fadeFrom;
     if (const AudioSource* s = v.owner.get()) PullFromOwner(v, *s);
     st.listener = FindListener();
     v.gain = ComputeGain(v, st.listener);
@@ -553,8 +569,7 @@ VoiceId audio::StartVoice(Voice voice)
     r.kind = v.kind;
     r.position = v.position;
     r.volume = v.volume;
-    if (v.kind == VoiceKind::SoundGroup)
-        if (const GroupEntry* g = FindGroup(v.group)) r.volume *= g->volume;
+    if (v.kind == VoiceKind::SoundGroup) r.volume *= GroupVolume(v);
     if (v.kind == VoiceKind::Source || v.kind == VoiceKind::OneShot)
         if (const AudioSource* s = v.owner.get()) r.volume *= s->volume;
     r.gain = v.gain;
@@ -638,7 +653,7 @@ void AudioService::Shutdown()
 {
     State& st = S();
     if (!st.initialized) return;
-    for (int i = 0; i < audio::kMaxVoices; ++i) EndVoice(i, false);
+    StopEverything();
     Application::RemoveSystem(&st.system);
     st.backend.reset();
     st.mixer.Clear();
@@ -658,7 +673,7 @@ void AudioService::UseBackend(std::unique_ptr<AudioBackend> backend)
 {
     Initialize();
     if (!backend) return;
-    for (int i = 0; i < audio::kMaxVoices; ++i) EndVoice(i, false);
+    StopEverything();
     S().backend = std::move(backend);
 }
 
@@ -691,20 +706,12 @@ bool AudioService::PlaySound3DAtPosition(std::string_view group, Vector3 positio
 
 void AudioService::FadeSoundGroupToVolume(std::string_view group, float volume, float seconds, bool stopAfter)
 {
-    Initialize();
-    if (!FindGroup(group)) return WarnOnce("sound group", group);
-    audio::ForEachVoice([&](VoiceId id, Voice& v) {
-        if (v.kind == VoiceKind::SoundGroup && v.group == group) audio::StartFade(id, volume, seconds, stopAfter);
-    });
+    ForEachVoiceOfGroup(group, [&](VoiceId id) { audio::StartFade(id, volume, seconds, stopAfter); });
 }
 
 void AudioService::StopAllOfSound(std::string_view group)
 {
-    Initialize();
-    if (!FindGroup(group)) return WarnOnce("sound group", group);
-    audio::ForEachVoice([&](VoiceId id, Voice& v) {
-        if (v.kind == VoiceKind::SoundGroup && v.group == group) audio::StopVoice(id);
-    });
+    ForEachVoiceOfGroup(group, audio::StopVoice);
 }
 
 void AudioService::StopEverything()

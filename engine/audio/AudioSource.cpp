@@ -13,7 +13,6 @@ void AudioSource::Play()
 {
     audio::StopVoice(voice_);
     voice_ = {};
-    paused_ = false;
     if (!clip) return;
     Voice v;
     v.kind = VoiceKind::Source;
@@ -31,23 +30,16 @@ void AudioSource::Stop()
     for (VoiceId id : oneShots_) audio::StopVoice(id);
     oneShots_.clear();
     pendingFrames_ = 0.0;
-    paused_ = false;
 }
 
-void AudioSource::Pause()
-{
-    paused_ = true;
-    if (Voice* v = audio::FindVoice(voice_)) v->paused = true;
-    for (VoiceId id : oneShots_)
-        if (Voice* v = audio::FindVoice(id)) v->paused = true;
-}
+void AudioSource::Pause() { SetPaused(true); }
+void AudioSource::UnPause() { SetPaused(false); }
 
-void AudioSource::UnPause()
+void AudioSource::SetPaused(bool paused)
 {
-    paused_ = false;
-    if (Voice* v = audio::FindVoice(voice_)) v->paused = false;
+    if (Voice* v = audio::FindVoice(voice_)) v->paused = paused;
     for (VoiceId id : oneShots_)
-        if (Voice* v = audio::FindVoice(id)) v->paused = false;
+        if (Voice* v = audio::FindVoice(id)) v->paused = paused;
 }
 
 void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& oneShotClip, float volumeScale)

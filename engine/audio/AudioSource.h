@@ -45,10 +45,11 @@ public:
     void OnDestroy() override;
 
 private:
+    void SetPaused(bool paused);
+
     VoiceId voice_;
     std::vector<VoiceId> oneShots_;
     double pendingFrames_ = 0.0; // start position for the next Play
-    bool paused_ = false;
 };
 
 } // namespace engine

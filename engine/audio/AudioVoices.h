@@ -43,6 +43,7 @@ struct Voice {
     float maxDistance = 500.0f;
     int bus = -1; // mixer bus index, -1 = straight to the master
     std::string group;    // sound group name
+    int groupIndex = -1;  // that group in the service, so the mix reads its volume without a name lookup
     std::string playlist; // playlist name and clip id, for playlist voices
     std::string clipId;
     Ref<AudioSource> owner;       // sources: settings are read from it every frame

@@ -82,13 +82,9 @@ bool PlaylistPlayer::PlayIndex(int index)
     v.playlist = p->name;
     v.clipId = pc.id;
     v.bus = p->bus.empty() ? -1 : AudioService::mixer().FindBus(p->bus);
-    if (crossfade) {
-        v.fading = true;
-        v.fadeFrom = 0.0f;
-        v.fadeTo = 1.0f;
-        v.fadeSeconds = p->crossfadeSeconds;
-    }
+    if (crossfade) v.fade = 0.0f;
     voice_ = audio::StartVoice(std::move(v));
+    if (crossfade) audio::StartFade(voice_, 1.0f, p->crossfadeSeconds, false);
     clipIndex_ = index;
     return voice_.valid();
 }

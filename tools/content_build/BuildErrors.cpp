@@ -1,5 +1,6 @@
 #include "tools/content_build/BuildErrors.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -50,6 +51,11 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
             return false;
         }
     }
+    return MoveIntoPlace(tmp, path, error);
+}
+
+bool MoveIntoPlace(const std::string& tmp, const std::string& path, std::string& error)
+{
     std::error_code ec;
     std::filesystem::rename(tmp, path, ec);
     if (ec) {
@@ -58,6 +64,19 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
         return false;
     }
     return true;
+}
+
+std::vector<std::string> JsonFilesBelow(const std::string& root, const std::string& sub)
+{
+    namespace fs = std::filesystem;
+    std::vector<std::string> out;
+    std::error_code ec;
+    const fs::path dir = fs::path(root) / sub;
+    if (!fs::is_directory(dir, ec)) return out;
+    for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+        if (it->is_regular_file(ec) && it->path().extension() == ".json") out.push_back(fs::relative(it->path(), root, ec).generic_string());
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
 } // namespace contentbuild

@@ -28,5 +28,10 @@ std::string HashHex(std::string_view bytes);
 // Writes `bytes` through a temporary file and a rename, so a killed build never leaves a
 // truncated output under its final name.
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string& error);
+// Renames a finished temporary file to its final name; on failure the temporary is removed.
+bool MoveIntoPlace(const std::string& tmp, const std::string& path, std::string& error);
+
+// Every .json file below `root`/`sub`, as paths relative to `root` with '/', in name order.
+std::vector<std::string> JsonFilesBelow(const std::string& root, const std::string& sub);
 
 } // namespace contentbuild

@@ -1,6 +1,5 @@
 #include "tools/content_build/ContentBuilder.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -41,18 +40,6 @@ bool ReadJson(const fs::path& file, const std::string& rel, nlohmann::json& out,
         return false;
     }
     return true;
-}
-
-std::vector<std::string> JsonFilesBelow(const fs::path& root, const std::string& sub)
-{
-    std::vector<std::string> out;
-    std::error_code ec;
-    const fs::path dir = root / sub;
-    if (!fs::is_directory(dir, ec)) return out;
-    for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
-        if (it->is_regular_file(ec) && it->path().extension() == ".json") out.push_back(fs::relative(it->path(), root, ec).generic_string());
-    std::sort(out.begin(), out.end());
-    return out;
 }
 
 // Removes every file of `folder` that is not in `wanted` (names relative to the out root).
@@ -96,7 +83,7 @@ BuildSummary ContentBuilder::Run(const BuildOptions& options, std::ostream& log)
 
     std::vector<SoundRecipe> sounds;
     std::map<std::string, std::string> soundOwner;
-    for (const std::string& rel : JsonFilesBelow(content, kSoundRecipeFolder)) {
+    for (const std::string& rel : JsonFilesBelow(options.contentRoot, kSoundRecipeFolder)) {
         nlohmann::json doc;
         if (!ReadJson(content / rel, rel, doc, errors)) continue;
         for (SoundRecipe& r : SoundSynth::ParseFile(doc, rel, errors)) {
@@ -140,34 +127,30 @@ BuildSummary ContentBuilder::Run(const BuildOptions& options, std::ostream& log)
         }
     }
     nlohmann::json newState = nlohmann::json::object();
-    auto upToDate = [&](const std::string& rel, const std::string& hash) {
+    // Notes the output as wanted and made by this recipe; true when its file must be (re)made.
+    auto needsMaking = [&](const std::string& rel, const std::string& fingerprint, std::set<std::string>& wanted, OutputCounts& counts) {
+        const std::string hash = HashHex(std::string(kGeneratorVersion) + fingerprint);
+        wanted.insert(rel);
+        newState[rel] = hash;
         const auto it = state.find(rel);
-        return it != state.end() && it->is_string() && it->get<std::string>() == hash && fs::is_regular_file(out / rel, ec);
+        if (it != state.end() && it->is_string() && it->get<std::string>() == hash && fs::is_regular_file(out / rel, ec)) {
+            ++counts.kept;
+            return false;
+        }
+        return true;
     };
 
     std::set<std::string> wantedSounds, wantedTextures, wantedVoices;
     for (const SoundRecipe& r : sounds) {
         const std::string rel = "sounds/" + r.name + ".wav";
-        const std::string hash = HashHex(std::string(kGeneratorVersion) + r.fingerprint);
-        wantedSounds.insert(rel);
-        newState[rel] = hash;
-        if (upToDate(rel, hash)) {
-            ++summary.sounds.kept;
-            continue;
-        }
+        if (!needsMaking(rel, r.fingerprint, wantedSounds, summary.sounds)) continue;
         std::string error;
         if (SoundSynth::WriteWav((out / rel).string(), SoundSynth::Render(r), r.sampleRate, error)) ++summary.sounds.made;
         else errors.Add(soundOwner[r.name], "sound \"" + r.name + "\"", "", error);
     }
     for (const TextureRecipe& r : textures) {
         const std::string rel = "textures/" + r.name + ".png";
-        const std::string hash = HashHex(std::string(kGeneratorVersion) + r.fingerprint);
-        wantedTextures.insert(rel);
-        newState[rel] = hash;
-        if (upToDate(rel, hash)) {
-            ++summary.textures.kept;
-            continue;
-        }
+        if (!needsMaking(rel, r.fingerprint, wantedTextures, summary.textures)) continue;
         std::string error;
         if (TextureGenerator::WritePng((out / rel).string(), TextureGenerator::Render(r), r.width, r.height, error)) ++summary.textures.made;
         else errors.Add(kTextureRecipes, "texture \"" + r.name + "\"", "", error);

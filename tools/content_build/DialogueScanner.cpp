@@ -51,14 +51,8 @@ void Walk(const nlohmann::json& j, const std::string& path, const std::string& f
 std::vector<std::string> InputFiles(const std::string& contentRoot)
 {
     std::vector<std::string> out;
-    std::error_code ec;
-    for (const std::string& folder : DialogueScanner::Folders()) {
-        const fs::path dir = fs::path(contentRoot) / folder;
-        if (!fs::is_directory(dir, ec)) continue;
-        for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
-            if (it->is_regular_file(ec) && it->path().extension() == ".json")
-                out.push_back(fs::relative(it->path(), contentRoot, ec).generic_string());
-    }
+    for (const std::string& folder : DialogueScanner::Folders())
+        for (std::string& rel : JsonFilesBelow(contentRoot, folder)) out.push_back(std::move(rel));
     std::sort(out.begin(), out.end());
     return out;
 }

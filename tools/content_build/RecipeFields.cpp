@@ -17,11 +17,6 @@ void RecipeFields::Fault(std::string_view field, std::string_view message) { err
 const nlohmann::json* RecipeFields::Get(const char* field)
 {
     known_.emplace_back(field);
-    return Find(field);
-}
-
-const nlohmann::json* RecipeFields::Find(const char* field) const
-{
     if (!isObject_) return nullptr;
     const auto it = json_.find(field);
     return it == json_.end() ? nullptr : &*it;
@@ -29,8 +24,7 @@ const nlohmann::json* RecipeFields::Find(const char* field) const
 
 double RecipeFields::Number(const char* field, double fallback, double lo, double hi, bool required)
 {
-    known_.emplace_back(field);
-    const nlohmann::json* v = Find(field);
+    const nlohmann::json* v = Get(field);
     if (!v) {
         if (required && isObject_) Fault(field, "is required");
         return fallback;
@@ -51,8 +45,7 @@ double RecipeFields::Number(const char* field, double fallback, double lo, doubl
 
 int RecipeFields::Integer(const char* field, int fallback, int lo, int hi, bool required)
 {
-    known_.emplace_back(field);
-    const nlohmann::json* v = Find(field);
+    const nlohmann::json* v = Get(field);
     if (!v) {
         if (required && isObject_) Fault(field, "is required");
         return fallback;
@@ -66,8 +59,7 @@ int RecipeFields::Integer(const char* field, int fallback, int lo, int hi, bool 
 
 bool RecipeFields::Bool(const char* field, bool fallback)
 {
-    known_.emplace_back(field);
-    const nlohmann::json* v = Find(field);
+    const nlohmann::json* v = Get(field);
     if (!v) return fallback;
     if (!v->is_boolean()) {
         Fault(field, "must be true or false");
@@ -78,8 +70,7 @@ bool RecipeFields::Bool(const char* field, bool fallback)
 
 std::string RecipeFields::Choice(const char* field, std::initializer_list<const char*> choices)
 {
-    known_.emplace_back(field);
-    const nlohmann::json* v = Find(field);
+    const nlohmann::json* v = Get(field);
     if (!v) return *choices.begin();
     if (v->is_string())
         for (const char* c : choices)
@@ -92,8 +83,7 @@ std::string RecipeFields::Choice(const char* field, std::initializer_list<const 
 
 bool RecipeFields::Color(const char* field, unsigned char rgba[4])
 {
-    known_.emplace_back(field);
-    const nlohmann::json* v = Find(field);
+    const nlohmann::json* v = Get(field);
     auto hex = [](char c) -> int {
         if (c >= '0' && c <= '9') return c - '0';
         if (c >= 'a' && c <= 'f') return c - 'a' + 10;

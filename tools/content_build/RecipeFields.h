@@ -46,7 +46,6 @@ private:
     std::string objectName_;
     BuildErrors& errors_;
     bool isObject_;
-    const nlohmann::json* Find(const char* field) const;
     std::vector<std::string> known_;
 };
 

@@ -245,19 +245,13 @@ bool SoundSynth::WriteWav(const std::string& path, const std::vector<float>& sam
     sf_command(f, SFC_SET_CLIPPING, nullptr, SF_TRUE);
     const sf_count_t written = sf_write_float(f, samples.data(), static_cast<sf_count_t>(samples.size()));
     sf_close(f);
-    std::error_code ec;
     if (written != static_cast<sf_count_t>(samples.size())) {
         error = "short write to " + tmp;
+        std::error_code ec;
         std::filesystem::remove(tmp, ec);
         return false;
     }
-    std::filesystem::rename(tmp, path, ec);
-    if (ec) {
-        error = "cannot rename " + tmp + ": " + ec.message();
-        std::filesystem::remove(tmp, ec);
-        return false;
-    }
-    return true;
+    return MoveIntoPlace(tmp, path, error);
 }
 
 } // namespace contentbuild

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -61,23 +60,32 @@ std::string Lower(std::string s)
     return s;
 }
 
+// Starts args[0] with `args` and stdin from /dev/null; its stdout goes to `stdoutFd`, or to
+// /dev/null when that is -1. Returns posix_spawn's result.
+int Spawn(const std::vector<std::string>& args, int stdoutFd, pid_t& pid)
+{
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    if (stdoutFd < 0) posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    else posix_spawn_file_actions_adddup2(&actions, stdoutFd, STDOUT_FILENO);
+    const int rc = posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return rc;
+}
+
 // Runs the synthesiser with `listArgument` ("--voices" or "--voices=variant") and returns the
 // names by which each listed voice can be chosen: language, voice name and file name.
 bool ListVoices(const std::string& synthesiser, const char* listArgument, std::set<std::string>& names)
 {
+    // Both ends close in the child on exec; the dup2 onto its stdout stays open.
     int fds[2];
-    if (::pipe(fds) != 0) return false;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_addclose(&actions, fds[1]);
-    std::string a0 = synthesiser, a1 = listArgument;
-    char* argv[] = {a0.data(), a1.data(), nullptr};
+    if (::pipe2(fds, O_CLOEXEC) != 0) return false;
     pid_t pid = 0;
-    const int rc = posix_spawn(&pid, synthesiser.c_str(), &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const int rc = Spawn({synthesiser, listArgument}, fds[1], pid);
     ::close(fds[1]);
     std::string text;
     if (rc == 0) {
@@ -177,17 +185,8 @@ int VoiceLineBuilder::Run(const std::string& synthesiser, const std::vector<Voic
             const VoiceJob& job = jobs[next++];
             const std::string final = (fs::path(outRoot) / job.fileName).string();
             const std::string tmp = final + ".tmp";
-            const std::vector<std::string> args = Arguments(synthesiser, job, tmp);
-            std::vector<char*> argv;
-            for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            posix_spawn_file_actions_t actions;
-            posix_spawn_file_actions_init(&actions);
-            posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-            posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
             pid_t pid = 0;
-            const int rc = posix_spawn(&pid, synthesiser.c_str(), &actions, nullptr, argv.data(), environ);
-            posix_spawn_file_actions_destroy(&actions);
+            const int rc = Spawn(Arguments(synthesiser, job, tmp), -1, pid);
             if (rc != 0) {
                 errors.AddLine(job.source + ": cannot start " + synthesiser + ": " + std::strerror(rc));
                 continue;
@@ -196,30 +195,20 @@ int VoiceLineBuilder::Run(const std::string& synthesiser, const std::vector<Voic
         }
         if (running.empty()) break;
         // Only our own children are waited for: the process may have others (a test runner).
+        // Any that has ended is taken first; otherwise the oldest is waited for.
+        auto reap = [&](pid_t pid, int flags) {
+            int status = 0;
+            const pid_t got = ::waitpid(pid, &status, flags);
+            if (got == pid) finish(pid, status);
+            else if (got < 0 && errno != EINTR) {
+                errors.AddLine(running.at(pid).job->source + ": lost track of espeak-ng");
+                running.erase(pid);
+            } else return false;
+            return true;
+        };
         bool reaped = false;
-        for (auto it = running.begin(); it != running.end() && !reaped;) {
-            int status = 0;
-            const pid_t pid = it->first;
-            ++it;
-            const pid_t got = ::waitpid(pid, &status, WNOHANG);
-            if (got == pid) {
-                finish(pid, status);
-                reaped = true;
-            } else if (got < 0 && errno != EINTR) {
-                errors.AddLine(running.at(pid).job->source + ": lost track of espeak-ng");
-                running.erase(pid);
-                reaped = true;
-            }
-        }
-        if (!reaped) {
-            int status = 0;
-            const pid_t pid = running.begin()->first;
-            if (::waitpid(pid, &status, 0) == pid) finish(pid, status);
-            else if (errno != EINTR) {
-                errors.AddLine(running.at(pid).job->source + ": lost track of espeak-ng");
-                running.erase(pid);
-            }
-        }
+        for (auto it = running.begin(); it != running.end() && !reaped;) reaped = reap((it++)->first, WNOHANG);
+        if (!reaped) reap(running.begin()->first, 0);
     }
     return made;
 }
