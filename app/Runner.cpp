@@ -212,6 +212,10 @@ int Runner::Loop(const RunOptions& options)
     // (one frame after its last step), or --frames if that is later.
     const int limit = options.frames >= 0 ? options.frames : (player || windowed ? -1 : kDemoFrames);
     int walkEndFrame = -1;
+    // True when the run stops before frame `frame` (for a walkthrough, once its end is known).
+    auto stopsAt = [&](int frame) {
+        return player ? walkEndFrame >= 0 && frame >= std::max(walkEndFrame, limit) : limit >= 0 && frame >= limit;
+    };
 
     for (;;) {
         if (Application::quitRequested()) {
@@ -228,15 +232,10 @@ int Runner::Loop(const RunOptions& options)
                                 "stopped at frame " + std::to_string(frames_));
             return kFailed;
         }
-        if (player && walkEndFrame >= 0 && frames_ >= std::max(walkEndFrame, limit)) break;
-        if (!player && limit >= 0 && frames_ >= limit) break;
+        if (stopsAt(frames_)) break;
 
         // The screenshot is of the run's last frame: ask for it before drawing that frame.
-        if (!options.screenshot.empty()) {
-            const bool lastFrame = (!player && limit >= 0 && frames_ + 1 >= limit) ||
-                                   (player && walkEndFrame >= 0 && frames_ + 1 >= std::max(walkEndFrame, limit));
-            if (lastFrame) ScreenCapture::CaptureScreenshot(options.screenshot);
-        }
+        if (!options.screenshot.empty() && stopsAt(frames_ + 1)) ScreenCapture::CaptureScreenshot(options.screenshot);
 
         float frameTime = kHeadlessFrameTime;
         if (windowed) {

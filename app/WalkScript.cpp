@@ -115,16 +115,24 @@ public:
         return true;
     }
 
-    // A screen position: fractions of the screen, or "@Path/To/Object" when `object` can take
-    // it (the object's screen position, looked up when the step runs).
-    bool Position(engine::Vector2& out, std::string* object = nullptr)
+    // The next token's text, whatever it is.
+    bool Text(std::string_view what, std::string& out)
+    {
+        Token t;
+        if (!Take(what, t)) return false;
+        out = std::move(t.text);
+        return true;
+    }
+
+    // A screen position: fractions of the screen, or "@Path/To/Object" into `object` (the
+    // object's screen position, looked up when the step runs).
+    bool Position(engine::Vector2& out, std::string& object)
     {
         if (Peek() && Peek()->text.starts_with('@')) {
             Token t;
             Take("position", t);
-            if (!object) return Fail("this step takes screen fractions, not an object position " + Quoted(t.text));
-            *object = t.text.substr(1);
-            if (object->empty()) return Fail("\"@\" needs an object path, e.g. @Room/Door");
+            object = t.text.substr(1);
+            if (object.empty()) return Fail("\"@\" needs an object path, e.g. @Room/Door");
             out = {};
             return true;
         }
@@ -156,7 +164,6 @@ public:
     }
 
     std::string error;
-    bool standalone = false; // the error reads on its own, without the step's name in front
 
 private:
     static std::string Short(double v)
@@ -220,7 +227,7 @@ bool ParseStep(const std::vector<Token>& tokens, WalkStep& s, std::string& error
         s.kind = kind;
         LineReader r(tokens, usage);
         const bool ok = body(r) && r.End();
-        if (!ok) error = r.standalone ? r.error : name + ": " + r.error;
+        if (!ok) error = name + ": " + r.error;
         return ok;
     };
     if (tokens[0].quoted) {
@@ -259,22 +266,22 @@ bool ParseStep(const std::vector<Token>& tokens, WalkStep& s, std::string& error
             else if (phase.text == "move") s.phase = engine::TouchPhase::Moved;
             else if (phase.text == "up") s.phase = engine::TouchPhase::Ended;
             else return r.Fail("unknown touch phase " + Quoted(phase.text) + " (use down, move or up)");
-            return r.Whole("finger id", s.fingerId) && r.Position(s.from, &s.fromObject);
+            return r.Whole("finger id", s.fingerId) && r.Position(s.from, s.fromObject);
         });
     if (name == "tap")
-        return run(K::Tap, "tap <x> <y>", [&](LineReader& r) { return r.Position(s.from, &s.fromObject); });
+        return run(K::Tap, "tap <x> <y>", [&](LineReader& r) { return r.Position(s.from, s.fromObject); });
     if (name == "drag")
         return run(K::Drag, "drag <x1> <y1> <x2> <y2> <seconds>", [&](LineReader& r) {
-            return r.Position(s.from, &s.fromObject) && r.Position(s.to, &s.toObject) &&
+            return r.Position(s.from, s.fromObject) && r.Position(s.to, s.toObject) &&
                    r.Number("seconds", 0.0, kAnyNonNegative, s.seconds);
         });
     if (name == "hold")
         return run(K::Hold, "hold <x> <y> <seconds>", [&](LineReader& r) {
-            return r.Position(s.from, &s.fromObject) && r.Number("seconds", 0.0, kAnyNonNegative, s.seconds);
+            return r.Position(s.from, s.fromObject) && r.Number("seconds", 0.0, kAnyNonNegative, s.seconds);
         });
     if (name == "pinch")
         return run(K::Pinch, "pinch <x> <y> <from-distance> <to-distance> <seconds>", [&](LineReader& r) {
-            return r.Position(s.from, &s.fromObject) && r.Distance("from-distance", s.fromDistance, s.fromDistancePixels) &&
+            return r.Position(s.from, s.fromObject) && r.Distance("from-distance", s.fromDistance, s.fromDistancePixels) &&
                    r.Distance("to-distance", s.toDistance, s.toDistancePixels) &&
                    r.Number("seconds", 0.0, kAnyNonNegative, s.seconds);
         });
@@ -282,15 +289,13 @@ bool ParseStep(const std::vector<Token>& tokens, WalkStep& s, std::string& error
         return run(K::Multitap, "multitap <n> <x> <y>", [&](LineReader& r) {
             if (!r.Whole("fingers", s.count)) return false;
             if (s.count < 1 || s.count > 10) return r.Fail("fingers: " + std::to_string(s.count) + " is outside 1..10");
-            return r.Position(s.from, &s.fromObject);
+            return r.Position(s.from, s.fromObject);
         });
     if (name == "mouse")
-        return run(K::Mouse, "mouse <x> <y>", [&](LineReader& r) { return r.Position(s.from, &s.fromObject); });
+        return run(K::Mouse, "mouse <x> <y>", [&](LineReader& r) { return r.Position(s.from, s.fromObject); });
     if (name == "load-scene")
         return run(K::LoadScene, "load-scene <name|index> [additive]", [&](LineReader& r) {
-            Token scene;
-            if (!r.Take("scene name or build index", scene)) return false;
-            s.scene = scene.text;
+            if (!r.Text("scene name or build index", s.scene)) return false;
             if (r.PeekIs("additive")) {
                 Token word;
                 r.Take("additive", word);
@@ -299,24 +304,14 @@ bool ParseStep(const std::vector<Token>& tokens, WalkStep& s, std::string& error
             return true;
         });
     if (name == "click")
-        return run(K::Click, "click <object path>", [&](LineReader& r) {
-            Token path;
-            if (!r.Take("object path", path)) return false;
-            s.objectPath = path.text;
-            return true;
-        });
+        return run(K::Click, "click <object path>", [&](LineReader& r) { return r.Text("object path", s.objectPath); });
     if (name == "log") {
         s.kind = K::Log;
         for (size_t i = 1; i < tokens.size(); ++i) s.message += (i > 1 ? " " : "") + tokens[i].text;
         return true;
     }
     if (name == "screenshot")
-        return run(K::Screenshot, "screenshot <file>", [&](LineReader& r) {
-            Token file;
-            if (!r.Take("file", file)) return false;
-            s.message = file.text;
-            return true;
-        });
+        return run(K::Screenshot, "screenshot <file>", [&](LineReader& r) { return r.Text("file", s.message); });
     error = "unknown step " + Quoted(name);
     return false;
 }

@@ -93,12 +93,7 @@ int WalkthroughPlayer::FramesFor(double seconds) const
     return std::max(1, static_cast<int>(std::lround(seconds / frameTime_)));
 }
 
-int WalkthroughPlayer::FreeFinger() const
-{
-    int id = 0;
-    while (std::find(heldFingers_.begin(), heldFingers_.end(), id) != heldFingers_.end()) ++id;
-    return id;
-}
+int WalkthroughPlayer::FreeFinger() const { return FreeFingers(1).front(); }
 
 std::vector<int> WalkthroughPlayer::FreeFingers(int count) const
 {

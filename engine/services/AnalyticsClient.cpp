@@ -11,6 +11,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/services/Services.h"
+#include "engine/storage/AtomicWrite.h"
 #include "engine/storage/Paths.h"
 #include "engine/storage/UrlLoader.h"
 
@@ -31,6 +32,9 @@ struct State {
     std::unique_ptr<UrlRequest> upload;
     long long sent = 0;      // bytes of the file already uploaded
     long long inFlight = 0;  // bytes the current upload carries
+    // False once a look at the file found nothing to send, until the next event: an idle
+    // frame then does not open the file.
+    bool mayHaveUnsent = true;
     bool uploadFailing = false;
     bool writeFailing = false;
 };
@@ -75,6 +79,7 @@ void Append(nlohmann::json event)
     const bool ok = std::fwrite(line.data(), 1, line.size(), s.file) == line.size() && std::fflush(s.file) == 0;
     if (!ok && !s.writeFailing) Log::Error("analytics: cannot append to \"", s.path, "\"; events are being lost");
     s.writeFailing = !ok;
+    s.mayHaveUnsent = true;
 }
 
 long long ReadMark(const std::string& path)
@@ -85,20 +90,9 @@ long long ReadMark(const std::string& path)
     return 0;
 }
 
-void WriteMark(const std::string& path, long long value)
-{
-    const std::string temp = path + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::trunc);
-        out << value << '\n';
-        if (!out.flush()) return;
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, path, ec);
-}
-
 void StartUpload(State& s)
 {
+    s.mayHaveUnsent = false;
     std::ifstream in(s.path, std::ios::binary);
     if (!in) return;
     in.seekg(0, std::ios::end);
@@ -114,6 +108,7 @@ void StartUpload(State& s)
     chunk.resize(lastLine + 1);
     s.inFlight = static_cast<long long>(chunk.size());
     s.upload = UrlLoader::Post(s.uploadUrl, std::move(chunk), "application/x-ndjson");
+    s.mayHaveUnsent = true; // a retry after a failure, or the lines past this upload's cap
 }
 
 } // namespace
@@ -173,7 +168,7 @@ void FinishUpload(State& s, std::chrono::steady_clock::time_point now)
     s.upload.reset();
     if (error.empty()) {
         s.sent += s.inFlight;
-        WriteMark(s.markPath, s.sent);
+        WriteFileAtomically(s.markPath, std::to_string(s.sent) + '\n');
         if (s.uploadFailing) Log::Info("analytics: upload works again");
         s.uploadFailing = false;
     } else {
@@ -194,7 +189,7 @@ void AnalyticsClient::Tick()
         if (s.upload->isDone()) FinishUpload(s, now);
         return;
     }
-    if (!s.file || s.uploadUrl.empty() || now < s.nextAttempt) return;
+    if (!s.file || s.uploadUrl.empty() || !s.mayHaveUnsent || now < s.nextAttempt) return;
     StartUpload(s);
 }
 

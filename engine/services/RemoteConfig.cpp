@@ -1,7 +1,6 @@
 #include "engine/services/RemoteConfig.h"
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 
 #include <nlohmann/json.hpp>
@@ -9,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/data/Content.h"
 #include "engine/services/Services.h"
+#include "engine/storage/AtomicWrite.h"
 #include "engine/storage/Paths.h"
 #include "engine/storage/UrlLoader.h"
 
@@ -45,18 +45,11 @@ void EnsureUserCopy(const std::string& file)
         return;
     }
     fs::create_directories(fs::path(file).parent_path(), ec);
-    const std::string temp = file + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << text;
-        if (!out.flush()) {
-            Log::Warning("remote configuration: cannot write \"", file, "\"");
-            fs::remove(temp, ec);
-            return;
-        }
+    std::string why;
+    if (!WriteFileAtomically(file, text, &why)) {
+        if (why.empty()) Log::Warning("remote configuration: cannot write \"", file, "\"");
+        else Log::Warning("remote configuration: cannot write \"", file, "\" (", why, ")");
     }
-    fs::rename(temp, file, ec);
-    if (ec) Log::Warning("remote configuration: cannot write \"", file, "\" (", ec.message(), ")");
 }
 
 } // namespace

@@ -48,8 +48,6 @@ void Services::Stop()
     stopping = false;
 }
 
-bool Services::isRunning() { return running; }
-
 void Services::Tick()
 {
     SocialSdk::Tick();

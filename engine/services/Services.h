@@ -10,7 +10,6 @@ public:
     static void Start();
     // Closes every service (files flushed, transfers dropped). Runs at application shutdown.
     static void Stop();
-    static bool isRunning();
     // One pass over every service; the frame hook calls it at the end of each frame.
     static void Tick();
 };

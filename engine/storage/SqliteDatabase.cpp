@@ -2,7 +2,6 @@
 
 #include <sqlite3.h>
 
-#include <cstdio>
 #include <ctime>
 #include <filesystem>
 
@@ -63,9 +62,9 @@ bool SqliteDatabase::Exec(const char* sql, std::string* error)
 
 SqliteDatabase::Check SqliteDatabase::Prepare(int version, const char* createSql, std::string& reason)
 {
+    // A file SQLite cannot read as a database (or any error not about the disk) is corrupt.
     auto classify = [&](int rc) {
         reason = sqlite3_errmsg(db_);
-        if (IsCorruption(rc)) return Check::Corrupt;
         return IsUnwritable(rc) ? Check::Unwritable : Check::Corrupt;
     };
     // Another copy of the game holding the file makes a save fail (and retry later) rather
@@ -75,7 +74,6 @@ SqliteDatabase::Check SqliteDatabase::Prepare(int version, const char* createSql
     int stored = 0;
     {
         Statement q(*this, "PRAGMA user_version");
-        if (!q.ok()) return classify(sqlite3_errcode(db_));
         const int rc = q.Step();
         if (rc != SQLITE_ROW) return classify(rc);
         stored = static_cast<int>(q.Int(0));
@@ -87,7 +85,7 @@ SqliteDatabase::Check SqliteDatabase::Prepare(int version, const char* createSql
     if (stored == 0) {
         // Version 0 is a file we have not set up yet; one that already holds tables is not ours.
         Statement tables(*this, "SELECT count(*) FROM sqlite_master");
-        const int rc = tables.ok() ? tables.Step() : sqlite3_errcode(db_);
+        const int rc = tables.Step();
         if (rc != SQLITE_ROW) return classify(rc);
         if (tables.Int(0) > 0) {
             reason = "it holds tables of an unknown layout";
@@ -96,7 +94,7 @@ SqliteDatabase::Check SqliteDatabase::Prepare(int version, const char* createSql
     }
     {
         Statement wal(*this, "PRAGMA journal_mode=WAL");
-        const int rc = wal.ok() ? wal.Step() : sqlite3_errcode(db_);
+        const int rc = wal.Step();
         if (rc != SQLITE_ROW) return classify(rc);
         if (wal.Text(0) != "wal") {
             reason = "the folder does not allow a write-ahead log";
@@ -105,7 +103,7 @@ SqliteDatabase::Check SqliteDatabase::Prepare(int version, const char* createSql
     }
     {
         Statement check(*this, "PRAGMA quick_check");
-        const int rc = check.ok() ? check.Step() : sqlite3_errcode(db_);
+        const int rc = check.Step();
         if (rc != SQLITE_ROW) return classify(rc);
         if (check.Text(0) != "ok") {
             reason = "integrity check failed: " + check.Text(0);
@@ -193,9 +191,11 @@ bool SqliteDatabase::Open(const std::string& path, int version, const char* crea
     return false;
 }
 
-SqliteDatabase::Statement::Statement(const SqliteDatabase& db, const char* sql)
+SqliteDatabase::Statement::Statement(const SqliteDatabase& db, const char* sql) : prepareError_(SQLITE_MISUSE)
 {
-    if (db.db_ && sqlite3_prepare_v2(db.db_, sql, -1, &stmt_, nullptr) != SQLITE_OK) {
+    if (!db.db_) return;
+    prepareError_ = sqlite3_prepare_v2(db.db_, sql, -1, &stmt_, nullptr);
+    if (prepareError_ != SQLITE_OK) {
         sqlite3_finalize(stmt_);
         stmt_ = nullptr;
     }
@@ -221,7 +221,7 @@ SqliteDatabase::Statement& SqliteDatabase::Statement::Bind(int index, std::strin
     return *this;
 }
 
-int SqliteDatabase::Statement::Step() { return stmt_ ? sqlite3_step(stmt_) : SQLITE_MISUSE; }
+int SqliteDatabase::Statement::Step() { return stmt_ ? sqlite3_step(stmt_) : prepareError_; }
 
 bool SqliteDatabase::Statement::Run()
 {
@@ -240,7 +240,6 @@ void SqliteDatabase::Statement::Reset()
 
 int64_t SqliteDatabase::Statement::Int(int column) const { return stmt_ ? sqlite3_column_int64(stmt_, column) : 0; }
 double SqliteDatabase::Statement::Real(int column) const { return stmt_ ? sqlite3_column_double(stmt_, column) : 0.0; }
-int SqliteDatabase::Statement::Type(int column) const { return stmt_ ? sqlite3_column_type(stmt_, column) : SQLITE_NULL; }
 
 std::string SqliteDatabase::Statement::Text(int column) const
 {

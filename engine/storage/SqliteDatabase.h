@@ -28,7 +28,6 @@ public:
               std::string_view fallback);
     void Close();
     bool isOpen() const { return db_ != nullptr; }
-    sqlite3* handle() const { return db_; }
     const std::string& path() const { return path_; }
 
     // Runs SQL without parameters (schema, transactions). False with SQLite's message.
@@ -47,7 +46,7 @@ public:
         Statement& Bind(int index, int64_t value);
         Statement& Bind(int index, double value);
         Statement& Bind(int index, std::string_view value);
-        // SQLITE_ROW, SQLITE_DONE or an error code.
+        // SQLITE_ROW, SQLITE_DONE or an error code (the one preparing gave, when it failed).
         int Step();
         bool Run(); // steps to the end; true on SQLITE_DONE
         void Reset();
@@ -55,10 +54,10 @@ public:
         int64_t Int(int column) const;
         double Real(int column) const;
         std::string Text(int column) const;
-        int Type(int column) const;
 
     private:
         sqlite3_stmt* stmt_ = nullptr;
+        int prepareError_; // what Step answers for a statement that could not be prepared
     };
 
 private:
