@@ -1,6 +1,7 @@
 #include "engine/platform/Application.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "engine/core/Lifecycle.h"
 #include "engine/core/Log.h"
@@ -14,7 +15,17 @@ namespace engine {
 
 namespace {
 constexpr int kMaxFixedStepsPerFrame = 5;
+
+// Systems register themselves lazily from component callbacks, which can run inside any step
+// (a collider made by a gesture handler starts the physics world, a first canvas the UI): each
+// step walks a copy, so the list may grow meanwhile, and a new system joins from the next step.
+template <typename Step>
+void EachSystem(const std::vector<EngineSystem*>& systems, Step step)
+{
+    const std::vector<EngineSystem*> snapshot(systems);
+    for (EngineSystem* s : snapshot) step(*s);
 }
+} // namespace
 
 void Application::AddSystem(EngineSystem* system)
 {
@@ -45,9 +56,9 @@ void Application::RunFrame(float unscaledDelta)
     const float frameDelta = Time::deltaTime;
 
     // 1. Input, then gestures.
-    for (EngineSystem* s : systems_) s->PumpEvents();
+    EachSystem(systems_, [](EngineSystem& s) { s.PumpEvents(); });
     Input::BeginFrame(unscaledDelta);
-    for (EngineSystem* s : systems_) s->AfterInput();
+    EachSystem(systems_, [](EngineSystem& s) { s.AfterInput(); });
 
     // 2. Start for components that have not started.
     Lifecycle::RunStarts();
@@ -63,7 +74,7 @@ void Application::RunFrame(float unscaledDelta)
         Time::fixedTime += Time::fixedDeltaTime;
         Time::deltaTime = Time::fixedDeltaTime;
         Lifecycle::RunFixedUpdates();
-        for (EngineSystem* s : systems_) s->PhysicsStep(Time::fixedDeltaTime);
+        EachSystem(systems_, [](EngineSystem& s) { s.PhysicsStep(Time::fixedDeltaTime); });
         RoutineScheduler::Instance().ResumeFixedStep();
         Time::inFixedTimeStep = false;
         Time::deltaTime = frameDelta;
@@ -79,13 +90,13 @@ void Application::RunFrame(float unscaledDelta)
     SceneManager::AdvanceOperations();
 
     // 8. Rendering: world cameras, then the UI, then the present.
-    for (EngineSystem* s : renderSystems_) s->Render();
+    EachSystem(renderSystems_, [](EngineSystem& s) { s.Render(); });
 
     // 9-10. End of frame, deferred destruction, then scene loads asked for this frame.
     RoutineScheduler::Instance().ResumeEndOfFrame();
     Lifecycle::ProcessDestroys();
     SceneManager::ApplyPendingLoads();
-    for (EngineSystem* s : systems_) s->FrameEnd();
+    EachSystem(systems_, [](EngineSystem& s) { s.FrameEnd(); });
 }
 
 void Application::SetPaused(bool paused)
@@ -112,7 +123,7 @@ void Application::SetPlatformProfile(PlatformProfile profile)
 
 void Application::Shutdown()
 {
-    for (EngineSystem* s : std::vector<EngineSystem*>(systems_)) s->Shutdown();
+    EachSystem(systems_, [](EngineSystem& s) { s.Shutdown(); });
     SceneManager::Reset();
     Lifecycle::ProcessDestroys();
     RoutineScheduler::Instance().StopAll();
