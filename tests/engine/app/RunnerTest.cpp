@@ -12,6 +12,7 @@
 #include "engine/data/Content.h"
 #include "engine/data/TypeRegistry.h"
 #include "tests/engine/EngineFixture.h"
+#include "tests/engine/TempDir.h"
 
 using namespace engine;
 using app::Runner;
@@ -39,9 +40,6 @@ protected:
         EngineTest::SetUp();
         RunnerProbe::updates = 0;
         previousRoot_ = Content::root();
-        dir_ = std::filesystem::temp_directory_path() /
-               ("threshold-runner-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_ / "content" / "scenes");
         Write("content/build.json", R"({"scenes": [
             {"name": "First", "path": "scenes/First.json"}, {"name": "Second", "path": "scenes/Second.json"},
@@ -57,7 +55,6 @@ protected:
     {
         EngineTest::TearDown();
         Content::SetRoot(previousRoot_);
-        std::filesystem::remove_all(dir_);
     }
 
     static void WalkthroughPlayerQueries()
@@ -85,7 +82,8 @@ protected:
         return runner.Run(options);
     }
 
-    std::filesystem::path dir_;
+    enginetest::TempDir scratch_;
+    const std::filesystem::path& dir_ = scratch_.path();
     std::string previousRoot_;
     std::ostringstream out, err;
 };

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "engine/data/Content.h"
+#include "tests/engine/TempDir.h"
 #include "engine/data/VoiceLines.h"
 #include "tools/content_build/ContentBuilder.h"
 
@@ -19,28 +20,7 @@ namespace contentbuildtest {
 
 namespace fs = std::filesystem;
 
-class ScratchDir {
-public:
-    ScratchDir()
-    {
-        std::string pattern = (fs::temp_directory_path() / "threshold-contentbuild-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) ADD_FAILURE() << "mkdtemp failed";
-        path_ = pattern;
-    }
-    ~ScratchDir()
-    {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-
-    const fs::path& path() const { return path_; }
-    std::string str() const { return path_.string(); }
-
-private:
-    fs::path path_;
-};
+using ScratchDir = enginetest::TempDir;
 
 inline void WriteText(const fs::path& file, const std::string& text)
 {

@@ -4,7 +4,6 @@
 #include <stb_image.h>
 
 #include <cmath>
-#include <filesystem>
 #include <memory>
 
 #include "engine/render/Graphics.h"
@@ -16,6 +15,7 @@
 #include "engine/render/ScreenCapture.h"
 #include "engine/render/Shader.h"
 #include "engine/render/TextureLibrary.h"
+#include "tests/engine/TempDir.h"
 #include "tests/engine/render/RenderFixture.h"
 
 using namespace engine;
@@ -200,8 +200,8 @@ TEST_F(DrawTest, AScreenshotIsAnUprightPngOfTheScreen)
     MakeShape("Top", "Quad", {0, 0.5f, 0}, red.get(), {4, 1, 1}); // covers the upper half only
     Step();
     Draw();
-    const std::string path = (std::filesystem::temp_directory_path() / "threshold-render-shot.png").string();
-    std::filesystem::remove(path);
+    const enginetest::TempDir dir;
+    const std::string path = dir / "shot.png";
     std::string error;
     ASSERT_TRUE(ScreenCapture::WriteScreenNow(path, &error)) << error;
     int w = 0, h = 0, n = 0;
@@ -217,7 +217,6 @@ TEST_F(DrawTest, AScreenshotIsAnUprightPngOfTheScreen)
     EXPECT_TRUE(enginetest::Near(at(w / 2, h - h / 8), Color::green));
     EXPECT_FLOAT_EQ(at(w / 2, h / 8).a, 1.0f);
     stbi_image_free(px);
-    std::filesystem::remove(path);
 
     EXPECT_FALSE(ScreenCapture::WriteScreenNow("/nonexistent-folder/x.png", &error));
     EXPECT_NE(error.find("cannot be written"), std::string::npos);

@@ -1,6 +1,5 @@
 #pragma once
-// Shared by the storage and services tests: a scratch folder that removes itself, file
-// helpers, and a loopback HTTP server (127.0.0.1, ephemeral port) with a few fixed routes.
+// Shared by the storage and services tests: the scratch folder, file helpers, and a loopback HTTP server (127.0.0.1, ephemeral port) with a few fixed routes.
 
 #include <gtest/gtest.h>
 #include <microhttpd.h>
@@ -17,29 +16,11 @@
 #include <thread>
 #include <vector>
 
+#include "tests/engine/TempDir.h"
+
 namespace storagetest {
 
-class TempDir {
-public:
-    TempDir()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "threshold-test-XXXXXX").string();
-        if (mkdtemp(pattern.data())) path_ = pattern;
-    }
-    ~TempDir()
-    {
-        std::error_code ec;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const std::string& path() const { return path_; }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
+using TempDir = enginetest::TempDir;
 
 inline void WriteFile(const std::string& path, const std::string& text)
 {
