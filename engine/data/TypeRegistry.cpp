@@ -3,20 +3,17 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "engine/core/Hash.h"
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
 
 namespace engine {
 
 namespace {
-struct NameHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
-};
 struct Tables {
     std::vector<std::unique_ptr<TypeInfo>> types; // registration order
     std::unordered_map<std::type_index, TypeInfo*> byType;
-    std::unordered_map<std::string, TypeInfo*, NameHash, std::equal_to<>> byName;
+    std::unordered_map<std::string, TypeInfo*, StringViewHash, std::equal_to<>> byName;
     std::unordered_map<std::type_index, std::unique_ptr<EnumInfo>> enums;
 };
 Tables& T()

@@ -1,8 +1,8 @@
 #include "engine/data/VoiceLines.h"
 
-#include <cstdint>
 #include <mutex>
 
+#include "engine/core/Hash.h"
 #include "engine/core/Log.h"
 #include "engine/data/Content.h"
 
@@ -27,15 +27,11 @@ VoiceCache& Cache()
     return cache;
 }
 
-void FnvAppend(std::uint64_t& h, std::string_view bytes)
+void AppendField(Fnv1a64& h, std::string_view bytes)
 {
-    for (unsigned char c : bytes) {
-        h ^= c;
-        h *= 0x100000001b3ULL;
-    }
+    h.Append(bytes);
     // A separator that text cannot hold keeps ("ab","c") and ("a","bc") apart.
-    h ^= 0xFFu;
-    h *= 0x100000001b3ULL;
+    h.AppendByte(0xFF);
 }
 
 bool SafeVoiceName(const std::string& name)
@@ -51,16 +47,13 @@ bool SafeVoiceName(const std::string& name)
 
 std::string VoiceLines::Hash(const VoiceSettings& voice, std::string_view text)
 {
-    std::uint64_t h = 0xcbf29ce484222325ULL;
-    FnvAppend(h, kClipFormat);
-    FnvAppend(h, voice.voice);
-    FnvAppend(h, std::to_string(voice.speed));
-    FnvAppend(h, std::to_string(voice.pitch));
-    FnvAppend(h, text);
-    static const char* kHex = "0123456789abcdef";
-    std::string out(16, '0');
-    for (int i = 15; i >= 0; --i, h >>= 4) out[static_cast<size_t>(i)] = kHex[h & 0xF];
-    return out;
+    Fnv1a64 h;
+    AppendField(h, kClipFormat);
+    AppendField(h, voice.voice);
+    AppendField(h, std::to_string(voice.speed));
+    AppendField(h, std::to_string(voice.pitch));
+    AppendField(h, text);
+    return h.Hex();
 }
 
 std::string VoiceLines::ClipFileName(const VoiceSettings& voice, std::string_view text)

@@ -5,10 +5,10 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
-#include <functional>
 #include <string_view>
 #include <unordered_map>
 
+#include "engine/core/Hash.h"
 #include "engine/core/Log.h"
 #include "engine/data/TypeRegistry.h"
 #include "engine/render/GLContext.h"
@@ -24,12 +24,8 @@ namespace {
 
 // Looked up by string_view as it comes (materials set values by name each frame), with no
 // string made for a name already known.
-struct NameHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
-};
 struct Ids {
-    std::unordered_map<std::string, int, NameHash, std::equal_to<>> byName;
+    std::unordered_map<std::string, int, StringViewHash, std::equal_to<>> byName;
     std::vector<std::string> names;
 };
 Ids& PropertyIds()

@@ -1,10 +1,10 @@
 #include "tools/content_build/BuildErrors.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
+
+#include "engine/core/Hash.h"
 
 namespace contentbuild {
 
@@ -26,14 +26,9 @@ bool BuildErrors::Contains(std::string_view text) const
 
 std::string HashHex(std::string_view bytes)
 {
-    std::uint64_t h = 0xcbf29ce484222325ULL;
-    for (unsigned char c : bytes) {
-        h ^= c;
-        h *= 0x100000001b3ULL;
-    }
-    char buf[17];
-    std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h));
-    return buf;
+    engine::Fnv1a64 h;
+    h.Append(bytes);
+    return h.Hex();
 }
 
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string& error)
