@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 
 #include "engine/core/Hash.h"
+#include "engine/storage/AtomicWrite.h"
 
 namespace contentbuild {
 
@@ -33,20 +33,11 @@ std::string HashHex(std::string_view bytes)
 
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string& error)
 {
-    const std::string tmp = path + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            error = "cannot write " + tmp;
-            return false;
-        }
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        if (!out) {
-            error = "cannot write " + tmp;
-            return false;
-        }
-    }
-    return MoveIntoPlace(tmp, path, error);
+    std::string why;
+    if (engine::WriteFileAtomically(path, bytes, &why)) return true;
+    // The engine's writer gives the system's words only for a failed rename.
+    error = why.empty() ? "cannot write " + path + ".tmp" : "cannot rename " + path + ".tmp: " + why;
+    return false;
 }
 
 bool MoveIntoPlace(const std::string& tmp, const std::string& path, std::string& error)

@@ -25,7 +25,7 @@ private:
 // 64-bit FNV-1a over a string, as hex: names the version of a recipe that made an output.
 std::string HashHex(std::string_view bytes);
 
-// Writes `bytes` through a temporary file and a rename, so a killed build never leaves a
+// The engine's atomic writer, with the build's wording of its faults: a killed build never leaves a
 // truncated output under its final name.
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string& error);
 // Renames a finished temporary file to its final name; on failure the temporary is removed.
