@@ -73,8 +73,7 @@ int Runner::Run(const RunOptions& options)
 
     // The last frame's picture, unless the loop already wrote it (a run cut short, --frames 0).
     std::string screenshotError;
-    if (started && !options.screenshot.empty() &&
-        (engine::ScreenCapture::lastWrittenPath() != options.screenshot || !engine::ScreenCapture::lastWriteSucceeded()))
+    if (started && !options.screenshot.empty() && !engine::ScreenCapture::Wrote(options.screenshot))
         engine::ScreenCapture::WriteScreenNow(options.screenshot, &screenshotError);
 
     engine::Application::Shutdown();

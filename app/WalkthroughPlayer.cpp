@@ -316,7 +316,7 @@ WalkthroughPlayer::StepResult WalkthroughPlayer::Run(const WalkStep& s)
             engine::ScreenCapture::CaptureScreenshot(s.message);
             return StepResult::NeedsFrame;
         }
-        if (engine::ScreenCapture::lastWrittenPath() != s.message || !engine::ScreenCapture::lastWriteSucceeded())
+        if (!engine::ScreenCapture::Wrote(s.message))
             return Fail(s, "a screenshot written to " + s.message, "no file written (see the log)");
         return StepResult::Done;
     }

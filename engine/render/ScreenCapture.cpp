@@ -20,8 +20,7 @@ bool g_lastOk = false;
 
 void ScreenCapture::CaptureScreenshot(const std::string& path) { g_pending = path; }
 bool ScreenCapture::hasPending() { return !g_pending.empty(); }
-const std::string& ScreenCapture::lastWrittenPath() { return g_lastPath; }
-bool ScreenCapture::lastWriteSucceeded() { return g_lastOk; }
+bool ScreenCapture::Wrote(const std::string& path) { return g_lastOk && g_lastPath == path; }
 
 void ScreenCapture::ClearRecord()
 {

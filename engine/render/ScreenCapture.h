@@ -12,9 +12,8 @@ public:
     // same frame replaces an earlier one.
     static void CaptureScreenshot(const std::string& path);
     static bool hasPending();
-    // The last file written, and whether writing it worked.
-    static const std::string& lastWrittenPath();
-    static bool lastWriteSucceeded();
+    // True when the last file written was `path` and writing it worked.
+    static bool Wrote(const std::string& path);
     // Forgets the pending request and the last file (a new run).
     static void ClearRecord();
 
