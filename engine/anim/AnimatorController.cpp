@@ -4,81 +4,19 @@
 #include <filesystem>
 #include <mutex>
 #include <map>
-#include <set>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
 #include "engine/data/Content.h"
 #include "engine/data/FieldCodec.h"
+#include "engine/data/JsonFieldReader.h"
 
 namespace engine {
 
 namespace {
 
 using Json = nlohmann::json;
-
-// Reads one entry's fields, reporting "<label>: <where> field "f": reason" and leaving the
-// field's default in place.
-class Reader {
-public:
-    Reader(const std::string& label, std::string where, const Json& entry) : label_(label), where_(std::move(where)), entry_(entry) {}
-    const std::string& where() const { return where_; }
-    void Error(std::string_view field, std::string_view reason) const
-    {
-        if (field.empty()) Log::Error(label_, ": ", where_, ": ", reason);
-        else Log::Error(label_, ": ", where_, " field \"", field, "\": ", reason);
-    }
-    const Json* Get(const char* key)
-    {
-        seen_.insert(key);
-        if (!entry_.is_object()) return nullptr;
-        auto it = entry_.find(key);
-        return it == entry_.end() ? nullptr : &*it;
-    }
-    bool String(const char* key, std::string& out)
-    {
-        const Json* v = Get(key);
-        if (!v) return false;
-        if (!v->is_string()) return Error(key, "expected a string, got " + DescribeJson(*v)), false;
-        out = v->get<std::string>();
-        return true;
-    }
-    void Bool(const char* key, bool& out)
-    {
-        if (const Json* v = Get(key)) {
-            if (v->is_boolean()) out = v->get<bool>();
-            else Error(key, "expected true or false, got " + DescribeJson(*v));
-        }
-    }
-    bool Number(const char* key, float& out, float lo = -1e9f, float hi = 1e9f)
-    {
-        const Json* v = Get(key);
-        if (!v) return false;
-        if (!v->is_number()) return Error(key, "expected a number, got " + DescribeJson(*v)), false;
-        const double d = v->get<double>();
-        if (!(d >= lo && d <= hi)) return Error(key, "expected a number from " + Log::Concat(lo) + " to " + Log::Concat(hi) + ", got " + v->dump()), false;
-        out = static_cast<float>(d);
-        return true;
-    }
-    const Json* List(const char* key)
-    {
-        const Json* v = Get(key);
-        if (v && !v->is_array()) return Error(key, "expected a list, got " + DescribeJson(*v)), nullptr;
-        return v;
-    }
-    void RejectUnknown() const
-    {
-        if (!entry_.is_object()) return;
-        for (auto it = entry_.begin(); it != entry_.end(); ++it)
-            if (!seen_.count(it.key())) Error(it.key(), "unknown field");
-    }
-private:
-    const std::string& label_;
-    std::string where_;
-    const Json& entry_;
-    std::set<std::string, std::less<>> seen_;
-};
 
 // Curves use the one curve format of all scene data.
 bool ReadCurve(const std::string& label, const std::string& where, const std::string& field, const Json& in, AnimationCurve& out)
@@ -120,7 +58,7 @@ int IndexByName(const std::vector<T>& items, std::string_view name)
 
 bool ParseClip(AnimatorController& c, const std::string& name, const Json& j, AnimationClip& clip)
 {
-    Reader r(c.label, "clip \"" + name + "\"", j);
+    JsonFieldReader r(c.label, "clip \"" + name + "\"", j);
     if (!j.is_object()) return r.Error("", "expected an object, got " + DescribeJson(j)), false;
     clip.name = name;
     const bool lengthGiven = r.Number("length", clip.length, 0.0f, 3600.0f);
@@ -129,7 +67,7 @@ bool ParseClip(AnimatorController& c, const std::string& name, const Json& j, An
     if (const Json* tracks = r.List("tracks"))
         for (size_t i = 0; i < tracks->size(); ++i) {
             const Json& tj = (*tracks)[i];
-            Reader tr(c.label, r.where() + " tracks[" + std::to_string(i) + "]", tj);
+            JsonFieldReader tr(c.label, r.where() + " tracks[" + std::to_string(i) + "]", tj);
             if (!tj.is_object()) {
                 tr.Error("", "expected an object, got " + DescribeJson(tj));
                 continue;
@@ -187,7 +125,7 @@ bool ParseClip(AnimatorController& c, const std::string& name, const Json& j, An
         }
     if (const Json* events = r.List("events"))
         for (size_t i = 0; i < events->size(); ++i) {
-            Reader er(c.label, r.where() + " events[" + std::to_string(i) + "]", (*events)[i]);
+            JsonFieldReader er(c.label, r.where() + " events[" + std::to_string(i) + "]", (*events)[i]);
             AnimationEvent e;
             if (!er.Number("time", e.time, 0.0f, 3600.0f) || !er.String("function", e.functionName) || e.functionName.empty()) {
                 er.Error("", "an event needs a \"time\" and a \"function\"; skipped");
@@ -232,12 +170,12 @@ std::shared_ptr<AnimatorController> AnimatorController::Parse(const std::string&
     }
     auto c = std::make_shared<AnimatorController>();
     c->label = label;
-    Reader r(label, "controller", root);
+    JsonFieldReader r(label, "controller", root);
     if (!root.is_object()) return r.Error("", "expected an object, got " + DescribeJson(root)), nullptr;
 
     if (const Json* params = r.List("parameters"))
         for (size_t i = 0; i < params->size(); ++i) {
-            Reader pr(label, "parameters[" + std::to_string(i) + "]", (*params)[i]);
+            JsonFieldReader pr(label, "parameters[" + std::to_string(i) + "]", (*params)[i]);
             AnimatorParameter p;
             std::string type = "float";
             if (!pr.String("name", p.name) || p.name.empty()) {
@@ -276,7 +214,7 @@ std::shared_ptr<AnimatorController> AnimatorController::Parse(const std::string&
     if (const Json* layers = r.List("layers"))
         for (size_t li = 0; li < layers->size(); ++li) {
             const Json& lj = (*layers)[li];
-            Reader lr(label, "layers[" + std::to_string(li) + "]", lj);
+            JsonFieldReader lr(label, "layers[" + std::to_string(li) + "]", lj);
             AnimatorLayer layer;
             lr.String("name", layer.name);
             if (layer.name.empty()) layer.name = li == 0 ? "Base Layer" : "Layer " + std::to_string(li);
@@ -284,7 +222,7 @@ std::shared_ptr<AnimatorController> AnimatorController::Parse(const std::string&
             if (const Json* states = lr.List("states"))
                 for (size_t si = 0; si < states->size(); ++si) {
                     const Json& sj = (*states)[si];
-                    Reader sr(label, lr.where() + " states[" + std::to_string(si) + "]", sj);
+                    JsonFieldReader sr(label, lr.where() + " states[" + std::to_string(si) + "]", sj);
                     AnimatorState s;
                     if (!sr.String("name", s.name) || s.name.empty() || s.name == "Any") {
                         sr.Error("name", "missing (or the reserved \"Any\"); the state is skipped");
@@ -332,7 +270,7 @@ std::shared_ptr<AnimatorController> AnimatorController::Parse(const std::string&
             if (const Json* transitions = lr.List("transitions"))
                 for (size_t ti = 0; ti < transitions->size(); ++ti) {
                     const Json& tj = (*transitions)[ti];
-                    Reader tr(label, lr.where() + " transitions[" + std::to_string(ti) + "]", tj);
+                    JsonFieldReader tr(label, lr.where() + " transitions[" + std::to_string(ti) + "]", tj);
                     AnimatorTransition t;
                     std::string from, to;
                     tr.String("from", from);
@@ -349,7 +287,7 @@ std::shared_ptr<AnimatorController> AnimatorController::Parse(const std::string&
                     bool ok = true;
                     if (const Json* conds = tr.List("conditions"))
                         for (size_t ci = 0; ci < conds->size(); ++ci) {
-                            Reader cr(label, tr.where() + " conditions[" + std::to_string(ci) + "]", (*conds)[ci]);
+                            JsonFieldReader cr(label, tr.where() + " conditions[" + std::to_string(ci) + "]", (*conds)[ci]);
                             AnimatorCondition cond;
                             std::string param, mode;
                             cr.String("parameter", param);

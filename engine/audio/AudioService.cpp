@@ -18,6 +18,7 @@
 #include "engine/core/Transform.h"
 #include "engine/data/Content.h"
 #include "engine/data/FieldCodec.h"
+#include "engine/data/JsonFieldReader.h"
 #include "engine/platform/Application.h"
 #include "engine/render/Camera.h"
 
@@ -96,70 +97,15 @@ float GroupVolume(const Voice& v)
 
 // ---- data ------------------------------------------------------------------------------
 
-// Reads one entry's fields, reporting "<file>: <list>[i] ("name") field "f": reason" through
-// the data layer's context, and strings and booleans through its codecs, so a fault in audio
-// data reads as one in a scene does.
-class EntryReader {
-public:
-    EntryReader(const std::string& file, std::string where, const Json& entry) : entry_(entry)
-    {
-        ctx_.file = file;
-        ctx_.where = std::move(where);
-    }
-    void Error(std::string_view field, std::string_view reason) const
-    {
-        ctx_.ResetField(field);
-        ctx_.Error(reason);
-    }
-    const Json* Get(const char* key)
-    {
-        seen_.insert(key);
-        auto it = entry_.find(key);
-        return it == entry_.end() ? nullptr : &*it;
-    }
-    void String(const char* key, std::string& out) { Read(key, out); }
-    void Bool(const char* key, bool& out) { Read(key, out); }
-    void Number(const char* key, float& out, float lo, float hi)
-    {
-        if (const Json* v = Get(key)) {
-            if (!v->is_number()) return Error(key, "expected a number, got " + DescribeJson(*v));
-            const double d = v->get<double>();
-            if (!(d >= lo && d <= hi))
-                return Error(key, "expected a number from " + Log::Concat(lo) + " to " + Log::Concat(hi) + ", got " + v->dump());
-            out = static_cast<float>(d);
-        }
-    }
-    // A content path, checked for shape (the file itself is read when first played).
-    bool ClipPath(const std::string& field, const Json& v, std::string& out) const
-    {
-        std::string file, reason;
-        if (!v.is_string()) return Error(field, "expected a clip path such as \"sounds/door.wav\", got " + DescribeJson(v)), false;
-        if (!Content::Resolve(v.get<std::string>(), file, &reason)) return Error(field, reason), false;
-        out = v.get<std::string>();
-        return true;
-    }
-    // Keys nobody asked for are typos more often than not.
-    void RejectUnknown() const
-    {
-        for (auto it = entry_.begin(); it != entry_.end(); ++it)
-            if (!seen_.count(it.key())) Error(it.key(), "unknown field");
-    }
-
-private:
-    template <class T> void Read(const char* key, T& out)
-    {
-        const Json* v = Get(key);
-        if (!v) return;
-        ctx_.ResetField(key);
-        Json canonical;
-        ApplyContext apply;
-        if (CodecFor<T>()->Prepare(*v, canonical, ctx_)) CodecFor<T>()->Apply(canonical, &out, apply);
-    }
-
-    const Json& entry_;
-    mutable PrepareContext ctx_;
-    std::set<std::string, std::less<>> seen_;
-};
+// A content path, checked for shape (the file itself is read when first played).
+bool ClipPath(const JsonFieldReader& r, const std::string& field, const Json& v, std::string& out)
+{
+    std::string file, reason;
+    if (!v.is_string()) return r.Error(field, "expected a clip path such as \"sounds/door.wav\", got " + DescribeJson(v)), false;
+    if (!Content::Resolve(v.get<std::string>(), file, &reason)) return r.Error(field, reason), false;
+    out = v.get<std::string>();
+    return true;
+}
 
 std::string Where(const char* list, size_t index, const Json& entry)
 {
@@ -182,7 +128,7 @@ const Json* List(const std::string& file, const Json& root, const char* key)
     return &*it;
 }
 
-bool EntryName(EntryReader& r, const Json& entry, std::string& name)
+bool EntryName(JsonFieldReader& r, const Json& entry, std::string& name)
 {
     if (!entry.is_object()) return r.Error("", "expected an object, got " + DescribeJson(entry)), false;
     r.String("name", name);
@@ -197,7 +143,7 @@ void LoadBuses(const std::string& file, const Json& root)
     AudioMixer& mixer = S().mixer;
     for (size_t i = 0; i < list->size(); ++i) {
         const Json& e = (*list)[i];
-        EntryReader r(file, Where("buses", i, e), e);
+        JsonFieldReader r(file, Where("buses", i, e), e);
         std::string name, parent = "Master", exposed;
         float volume = 0.0f;
         if (!EntryName(r, e, name)) continue;
@@ -219,7 +165,7 @@ void LoadBuses(const std::string& file, const Json& root)
     }
 }
 
-int ResolveBus(EntryReader& r, const std::string& bus)
+int ResolveBus(JsonFieldReader& r, const std::string& bus)
 {
     if (bus.empty()) return -1;
     const int index = S().mixer.FindBus(bus);
@@ -233,7 +179,7 @@ void LoadGroups(const std::string& file, const Json& root)
     if (!list) return;
     for (size_t i = 0; i < list->size(); ++i) {
         const Json& e = (*list)[i];
-        EntryReader r(file, Where("soundGroups", i, e), e);
+        JsonFieldReader r(file, Where("soundGroups", i, e), e);
         GroupEntry g;
         SoundGroup& d = g.data;
         if (!EntryName(r, e, d.name)) continue;
@@ -242,7 +188,7 @@ void LoadGroups(const std::string& file, const Json& root)
             else
                 for (size_t c = 0; c < clips->size(); ++c) {
                     std::string path;
-                    if (r.ClipPath("clips[" + std::to_string(c) + "]", (*clips)[c], path)) d.clips.push_back(path);
+                    if (ClipPath(r, "clips[" + std::to_string(c) + "]", (*clips)[c], path)) d.clips.push_back(path);
                 }
         }
         std::string variation = "random", spatial = "3D";
@@ -293,7 +239,7 @@ void LoadPlaylists(const std::string& file, const Json& root)
     if (!list) return;
     for (size_t i = 0; i < list->size(); ++i) {
         const Json& e = (*list)[i];
-        EntryReader r(file, Where("playlists", i, e), e);
+        JsonFieldReader r(file, Where("playlists", i, e), e);
         Playlist p;
         if (!EntryName(r, e, p.name)) continue;
         if (const Json* clips = r.Get("clips")) {
@@ -306,10 +252,10 @@ void LoadPlaylists(const std::string& file, const Json& root)
                         r.Error(field, "expected an object, got " + DescribeJson(ce));
                         continue;
                     }
-                    EntryReader cr(file, Where("playlists", i, e) + " " + field, ce);
+                    JsonFieldReader cr(file, Where("playlists", i, e) + " " + field, ce);
                     PlaylistClip pc;
                     cr.String("id", pc.id);
-                    if (const Json* path = cr.Get("clip")) cr.ClipPath("clip", *path, pc.clip);
+                    if (const Json* path = cr.Get("clip")) ClipPath(cr, "clip", *path, pc.clip);
                     cr.Number("volume", pc.volume, 0.0f, 1.0f);
                     cr.Bool("loop", pc.loop);
                     cr.RejectUnknown();
