@@ -29,7 +29,15 @@ std::string& GeneratedRoot()
     }();
     return root;
 }
+std::string& EditionFolder()
+{
+    static std::string folder;
+    return folder;
+}
 } // namespace
+
+const std::string& Content::editionFolder() { return EditionFolder(); }
+void Content::SetEditionFolder(std::string relativeFolder) { EditionFolder() = std::move(relativeFolder); }
 
 const std::string& Content::root() { return Root(); }
 void Content::SetRoot(std::string dir) { Root() = std::move(dir); }
@@ -40,6 +48,16 @@ bool Content::Resolve(std::string_view rel, std::string& out, std::string* reaso
 {
     if (rel.substr(0, kGeneratedPrefix.size()) == kGeneratedPrefix)
         return ResolveIn(GeneratedRoot(), rel.substr(kGeneratedPrefix.size()), out, reason);
+    if (rel.substr(0, kEditionPrefix.size()) == kEditionPrefix) {
+        if (EditionFolder().empty()) {
+            if (reason) *reason = "no edition is chosen for \"edition/\" paths";
+            return false;
+        }
+        // The folder itself is checked like any path, so a bad one cannot leave the root.
+        std::string folder;
+        if (!ResolveIn(Root(), EditionFolder(), folder, reason)) return false;
+        return ResolveIn(folder, rel.substr(kEditionPrefix.size()), out, reason);
+    }
     return ResolveIn(Root(), rel, out, reason);
 }
 

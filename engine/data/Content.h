@@ -7,6 +7,10 @@
 // prefix "generated/": "generated/voice/0123456789abcdef.wav" is the file
 // "<generated root>/voice/0123456789abcdef.wav". The prefix is explicit rather than a fallback
 // lookup so an authored file can never shadow a generated one (or the other way round).
+//
+// Content that differs by edition lives in one folder per edition; data names the running
+// edition's copy with the prefix "edition/": "edition/worlds/Desert.json" is
+// "<root>/<edition folder>/worlds/Desert.json" (the game chooses the folder at start).
 
 #include <string>
 #include <string_view>
@@ -25,6 +29,12 @@ public:
 
     // The prefix that sends a content path to the generated root.
     static constexpr std::string_view kGeneratedPrefix = "generated/";
+
+    // The folder, relative to the root, that "edition/" paths resolve in; empty until chosen,
+    // and such paths are then refused.
+    static const std::string& editionFolder();
+    static void SetEditionFolder(std::string relativeFolder);
+    static constexpr std::string_view kEditionPrefix = "edition/";
 
     // "scenes/Boot.json" -> "<root>/scenes/Boot.json", "generated/x.wav" -> "<generated>/x.wav".
     // False with a reason when the path is empty, absolute, uses backslashes or "..", or names

@@ -1,0 +1,122 @@
+#include "game/core/Configuration.h"
+
+#include "engine/audio/AudioService.h"
+#include "engine/data/Content.h"
+#include "engine/platform/Application.h"
+#include "game/core/Constants.h"
+#include "game/core/SaveData.h"
+
+using namespace engine;
+using Mode = Configuration::CAMERA_CONTROL_MODE;
+
+void Configuration::Initialize() { InitializeAs(kBuiltEdition); }
+
+void Configuration::EnsureInitialized()
+{
+    if (!initialized_) Initialize();
+}
+
+void Configuration::InitializeForTesting(DEMO_TYPE edition) { InitializeAs(edition); }
+
+void Configuration::InitializeAs(DEMO_TYPE edition)
+{
+    initialized_ = true;
+    Constants::EnsureInitialized();
+    demoType = edition;
+    RADIUS_SCANNING = 1.2f;
+    RADIUS_SCANNING_MIN = 1.0f;
+    RADIUS_SCANNING_MAX = 2.0f;
+    OFFSET_PILLAR = 0.0f;
+    OFFSET_PRESSURE_PLATE = 0.0f;
+    OFFSET_WARNING = 1.0f;
+    RADIUS_PILLAR = RADIUS_SCANNING + OFFSET_PILLAR;
+    RADIUS_PRESSURE_PLATE = RADIUS_SCANNING + OFFSET_PRESSURE_PLATE;
+    RADIUS_WARNING = RADIUS_SCANNING + OFFSET_WARNING;
+    TELEPORTER_SCALE = Vector3{0.8f, 0.8f, 0.8f};
+    PLAYER_SCALE = 1.0f;
+    MASTER_VOLUME_LINEAR = 1.0f;
+    MASTER_VOLUME_ADJUSTED = 1.0f;
+    cameraControlMode = Mode::UNDEFINED;
+    cameraMovementIsSingleFinger = false;
+    // Content that differs by edition (the worlds and their puzzle records) is read from here.
+    Content::SetEditionFolder(std::string("editions/") + EditionName(edition));
+    SetCameraControlMode(ChooseControlMode(edition, Application::isMobilePlatform, Application::testsRunning));
+}
+
+Mode Configuration::ChooseControlMode(DEMO_TYPE edition, bool mobilePlatform, bool testsRunning)
+{
+    if (testsRunning) return Mode::MOBILE_TOUCH;
+    if (edition == DEMO_TYPE::PUBLISHER_DOORS_ONLY) return Mode::MOBILE_TOUCH_DOORS_ONLY;
+    if (mobilePlatform) return edition == DEMO_TYPE::ORVA_FULL_DEMO ? Mode::MOBILE_AR : Mode::MOBILE_TOUCH;
+    return Mode::WINDOWS_MOUSE_ONLY;
+}
+
+const char* Configuration::EditionName(DEMO_TYPE edition)
+{
+    switch (edition) {
+    case DEMO_TYPE::ORVA_FULL_DEMO: return "ORVA_FULL_DEMO";
+    case DEMO_TYPE::PUBLISHER_FULL_DEMO: return "PUBLISHER_FULL_DEMO";
+    case DEMO_TYPE::PUBLISHER_DOORS_ONLY: return "PUBLISHER_DOORS_ONLY";
+    }
+    return "PUBLISHER_DOORS_ONLY";
+}
+
+// The getters initialise on first use, so a reader never sees a half-set holder.
+Vector3 Configuration::GetTeleporterScale() { return EnsureInitialized(), TELEPORTER_SCALE; }
+float Configuration::GetRadiusScanning() { return EnsureInitialized(), RADIUS_SCANNING; }
+float Configuration::GetRadiusScanning_Min() { return EnsureInitialized(), RADIUS_SCANNING_MIN; }
+float Configuration::GetRadiusScanning_Max() { return EnsureInitialized(), RADIUS_SCANNING_MAX; }
+float Configuration::GetRadiusPillar() { return EnsureInitialized(), RADIUS_PILLAR; }
+float Configuration::GetRadiusPressurePlates() { return EnsureInitialized(), RADIUS_PRESSURE_PLATE; }
+float Configuration::GetRadiusWarning() { return EnsureInitialized(), RADIUS_WARNING; }
+float Configuration::GetPlayerScale() { return EnsureInitialized(), PLAYER_SCALE; }
+Mode Configuration::GetCameraControlMode() { return EnsureInitialized(), cameraControlMode; }
+float Configuration::GetMasterVolumeLinear() { return EnsureInitialized(), MASTER_VOLUME_LINEAR; }
+float Configuration::GetMasterVolumeAdjusted() { return EnsureInitialized(), MASTER_VOLUME_ADJUSTED; }
+bool Configuration::CameraMovementIsSingleFinger() { return EnsureInitialized(), cameraMovementIsSingleFinger; }
+Configuration::DEMO_TYPE Configuration::GetDemoType() { return EnsureInitialized(), demoType; }
+
+void Configuration::SetRadiusScanning(float newRadius)
+{
+    EnsureInitialized();
+    if (!Constants::ENABLE_DEBUG_FEATURES) return;
+    RADIUS_SCANNING = newRadius;
+    RADIUS_PILLAR = newRadius + OFFSET_PILLAR;
+    RADIUS_PRESSURE_PLATE = newRadius + OFFSET_PRESSURE_PLATE;
+    RADIUS_WARNING = newRadius + OFFSET_WARNING;
+}
+
+void Configuration::SetTeleporterScale(float newScale)
+{
+    EnsureInitialized();
+    if (!Constants::ENABLE_DEBUG_FEATURES) return;
+    TELEPORTER_SCALE = Vector3{newScale, newScale, newScale};
+}
+
+void Configuration::SetPlayerScale(float newScale)
+{
+    EnsureInitialized();
+    if (!Constants::ENABLE_DEBUG_FEATURES) return;
+    PLAYER_SCALE = newScale;
+}
+
+void Configuration::SetMasterVolumeLinear(float newMasterVolume, bool updatePlugins)
+{
+    EnsureInitialized();
+    MASTER_VOLUME_LINEAR = newMasterVolume;
+    MASTER_VOLUME_ADJUSTED = newMasterVolume * newMasterVolume;
+    SaveData::SetFloatValue("MASTER_VOLUME_LINEAR", MASTER_VOLUME_LINEAR);
+    if (updatePlugins) {
+        AudioService::SetMasterVolume(MASTER_VOLUME_ADJUSTED);
+        AudioService::SetPlaylistMasterVolume(MASTER_VOLUME_ADJUSTED);
+    }
+}
+
+void Configuration::SetCameraControlMode(CAMERA_CONTROL_MODE controlMode)
+{
+    // Not EnsureInitialized: Initialize itself ends here, and a mode set before first use
+    // would be overwritten by it anyway.
+    cameraControlMode = controlMode;
+    cameraMovementIsSingleFinger = controlMode == Mode::MOBILE_TOUCH || controlMode == Mode::WINDOWS_MOUSE_ONLY ||
+                                   controlMode == Mode::MOBILE_TOUCH_DOORS_ONLY;
+}

@@ -1,0 +1,35 @@
+#pragma once
+// Authored progress data: one asset per world (its scene and mood) holding one puzzle record
+// per play space, indexed by the play space's number.
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Ref.h"
+#include "engine/data/DataAsset.h"
+#include "engine/data/ObjectTemplate.h"
+#include "game/presentation/RenderSettingsControl.h"
+
+struct GameConfigurationPuzzle {
+    using Mood = RenderSettingsControl::RenderSettingsMoods;
+
+    engine::Ref<engine::ObjectTemplate> puzzleManagerLogicalTemplate;
+    engine::Ref<engine::ObjectTemplate> puzzleManagerDoorTemplate;
+    float playSpaceRotateY = 0.0f;
+    float timeBeforePuzzleSpawn = 1.0f;
+    Mood renderSettingsEnter = Mood::DontChange;
+    Mood renderSettingsPuzzleSolved = Mood::DontChange;
+    // Filled by GameConfiguration's lookup each time it hands the record out.
+    int worldIndexAnalytics = 0;
+    int puzzleIndex = 0;
+};
+
+class GameConfigurationWorld : public engine::DataAsset {
+public:
+    // Asset names are this prefix followed by the world's display name.
+    static constexpr std::string_view kNamePrefix = "GameConfigurationWorld_";
+
+    std::string sceneName;
+    RenderSettingsControl::RenderSettingsMoods renderSettings = RenderSettingsControl::RenderSettingsMoods::DontChange;
+    std::vector<GameConfigurationPuzzle> puzzles;
+};

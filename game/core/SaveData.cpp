@@ -1,0 +1,104 @@
+#include "game/core/SaveData.h"
+
+#include <charconv>
+#include <fstream>
+#include <string>
+
+#include "engine/core/Log.h"
+#include "engine/storage/AtomicWrite.h"
+#include "engine/storage/KeyValueStore.h"
+#include "engine/storage/Paths.h"
+
+using namespace engine;
+
+namespace {
+
+// A key becomes a file name in LocalStorage: nothing in it may climb or leave the data folder.
+bool SafeFileKey(std::string_view key)
+{
+    if (key.empty() || key == "." || key.find("..") != std::string_view::npos) return false;
+    for (char c : key)
+        if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20) return false;
+    return true;
+}
+
+bool ParseFloat(std::string_view text, float& out)
+{
+    while (!text.empty() && (text.back() == '\r' || text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    if (text.empty()) return false;
+    if (text.front() == '+') text.remove_prefix(1); // from_chars refuses a leading plus
+    float value = 0.0f;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size()) return false;
+    out = value;
+    return true;
+}
+
+} // namespace
+
+std::string SaveData::getLocalFileName(std::string_view key)
+{
+    if (!SafeFileKey(key)) {
+        std::string shown(key);
+        for (char& c : shown)
+            if (static_cast<unsigned char>(c) < 0x20) c = '?';
+        Log::Error("save data: key \"", shown, "\" refused for local storage: it would name a file outside the data folder");
+        return {};
+    }
+    return Paths::userDataFolder() + "/" + std::string(key) + ".txt";
+}
+
+void SaveData::SetFloatValue(std::string_view key, float value)
+{
+    auto it = FloatValues.find(key);
+    if (it != FloatValues.end() && it->second == value) return;
+    if (it == FloatValues.end()) FloatValues.emplace(std::string(key), value);
+    else it->second = value;
+
+    switch (storageMode) {
+    case STORAGE_MODE::KeyValueStore:
+        KeyValueStore::SetFloat(key, value);
+        KeyValueStore::Save();
+        break;
+    case STORAGE_MODE::LocalStorage: {
+        const std::string file = getLocalFileName(key);
+        if (file.empty()) break;
+        char text[32];
+        const auto [end, ec] = std::to_chars(text, text + sizeof text, value); // shortest exact form
+        std::string line(text, ec == std::errc() ? end : text);
+        line += '\n';
+        std::string reason;
+        if (!WriteFileAtomically(file, line, &reason)) Log::Error("save data: ", file, ": ", reason);
+        break;
+    }
+    case STORAGE_MODE::Memory: break;
+    }
+}
+
+float SaveData::GetFloatValue(std::string_view key, float defaultValue)
+{
+    if (auto it = FloatValues.find(key); it != FloatValues.end()) return it->second;
+
+    float value = defaultValue;
+    switch (storageMode) {
+    case STORAGE_MODE::KeyValueStore: KeyValueStore::TryGetFloat(key, value); break;
+    case STORAGE_MODE::LocalStorage: {
+        const std::string file = getLocalFileName(key);
+        if (file.empty()) break;
+        std::ifstream in(file, std::ios::binary);
+        std::string line;
+        if (in && std::getline(in, line) && !ParseFloat(line, value)) value = defaultValue;
+        break;
+    }
+    case STORAGE_MODE::Memory: break;
+    }
+    FloatValues.emplace(std::string(key), value);
+    return value;
+}
+
+void SaveData::ResetForTesting()
+{
+    FloatValues.clear();
+    storageMode = STORAGE_MODE::KeyValueStore;
+}
