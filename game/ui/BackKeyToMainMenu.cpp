@@ -1,0 +1,40 @@
+#include "game/ui/BackKeyToMainMenu.h"
+
+#include "engine/core/Time.h"
+#include "engine/data/TypeRegistry.h"
+#include "engine/input/Input.h"
+#include "engine/scene/SceneManager.h"
+
+using namespace engine;
+
+ENGINE_FIELDS(BackKeyToMainMenu, backButton)
+
+// The press that loaded this scene may still read as down in the frame the scene arrives (a
+// scene brought in while components start); it belongs to the screen before.
+void BackKeyToMainMenu::Awake() { loadedFrame_ = Time::frameCount; }
+
+void BackKeyToMainMenu::Start()
+{
+    if (Button* b = backButton.get()) b->onClick.Add(this, &BackKeyToMainMenu::BackClicked);
+}
+
+void BackKeyToMainMenu::Update()
+{
+    if (Time::frameCount > loadedFrame_ && Input::GetKeyDown(KeyCode::Escape)) GoBack();
+}
+
+void BackKeyToMainMenu::OnDestroy()
+{
+    if (Button* b = backButton.get()) b->onClick.Remove(this, &BackKeyToMainMenu::BackClicked);
+}
+
+void BackKeyToMainMenu::BackClicked() { GoBack(); }
+
+// A key and a click in the same frame, or a second press before the menu arrives, must not
+// queue the menu twice.
+void BackKeyToMainMenu::GoBack()
+{
+    if (leaving_) return;
+    leaving_ = true;
+    SceneManager::LoadScene(kMainMenuBuildIndex);
+}
