@@ -149,9 +149,9 @@ std::string GameConfiguration::GetWorldDisplayName(int worldIndex)
     const GameConfiguration* self = instance.get();
     const GameConfigurationWorld* world = self ? self->World(worldIndex) : nullptr;
     if (!world) return std::to_string(worldIndex);
-    // A name no longer than the prefix has no display part to cut out: it is shown whole.
+    // A name shorter than the prefix has no display part to cut out: it is shown whole.
     const size_t prefix = GameConfigurationWorld::kNamePrefix.size();
-    return world->name.size() > prefix ? world->name.substr(prefix) : world->name;
+    return world->name.size() >= prefix ? world->name.substr(prefix) : world->name;
 }
 
 int GameConfiguration::GetWorldSceneBuildIndex(int worldIndex)
