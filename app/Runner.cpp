@@ -26,6 +26,8 @@
 #include "engine/storage/KeyValueStore.h"
 #include "engine/storage/Paths.h"
 #include "engine/storage/UrlLoader.h"
+#include "game/core/Configuration.h"
+#include "game/core/SaveData.h"
 
 namespace app {
 
@@ -165,6 +167,11 @@ int Runner::Start(const RunOptions& options)
     const fs::path project = fs::path(Content::root()) / "project.json";
     if (fs::exists(project, ec) && !ProjectSettings::Load(project.string()))
         Log::Warning(project.string(), ": project settings unusable; using the built-in layers and tags");
+
+    // The edition's settings and control mode, chosen afresh each run (after testsRunning and
+    // the layer table are known) and before the first scene, which reads edition content.
+    Configuration::Initialize();
+    SaveData::Reset();
 
     const std::string buildList = (fs::path(Content::root()) / "build.json").string();
     if (!SceneManager::LoadBuildList(buildList)) {

@@ -3,6 +3,7 @@
 #include <map>
 #include <optional>
 
+#include "engine/audio/AudioService.h"
 #include "engine/core/Component.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
@@ -100,6 +101,9 @@ std::map<std::string, Entry, std::less<>> BuiltIns()
     t["time"] = {[](auto, auto) { return QueryResult::Of(WalkValue::Number(engine::Time::time)); }};
     t["log.contains"] = {[](auto, std::string_view text) { return QueryResult::Of(WalkValue::Bool(engine::Log::Contains(text))); }, true};
     t["object:"] = {[](std::string_view rest, auto) { return ObjectQuery(rest); }};
+    t["audio.masterVolume"] = {[](auto, auto) { return QueryResult::Of(WalkValue::Number(engine::AudioService::masterVolume())); }};
+    t["audio.playlistMasterVolume"] = {
+        [](auto, auto) { return QueryResult::Of(WalkValue::Number(engine::AudioService::playlistMasterVolume())); }};
     // Stored progress as the game saved it; a key of the other type reads as absent.
     t["store.int:"] = {[](std::string_view key, auto) {
         int value = 0;

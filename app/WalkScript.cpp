@@ -310,6 +310,20 @@ bool ParseStep(const std::vector<Token>& tokens, WalkStep& s, std::string& error
         for (size_t i = 1; i < tokens.size(); ++i) s.message += (i > 1 ? " " : "") + tokens[i].text;
         return true;
     }
+    if (name == "store")
+        return run(K::Store, "store <int|float> <key> <value>", [&](LineReader& r) {
+            Token type;
+            if (!r.Take("int or float", type)) return false;
+            if (type.text != "int" && type.text != "float") return r.Fail("unknown value type " + Quoted(type.text) + " (use int or float)");
+            s.storeFloat = type.text == "float";
+            if (!r.Text("key", s.storeKey)) return false;
+            const double lo = s.storeFloat ? -std::numeric_limits<double>::max() : std::numeric_limits<int>::min();
+            const double hi = s.storeFloat ? std::numeric_limits<double>::max() : std::numeric_limits<int>::max();
+            if (!r.Number("value", lo, hi, s.seconds)) return false;
+            if (!s.storeFloat && s.seconds != static_cast<double>(static_cast<long long>(s.seconds)))
+                return r.Fail("an int value must be a whole number");
+            return true;
+        });
     if (name == "screenshot")
         return run(K::Screenshot, "screenshot <file>", [&](LineReader& r) { return r.Text("file", s.message); });
     error = "unknown step " + Quoted(name);

@@ -22,7 +22,7 @@ struct WalkCondition {
 // One parsed line of a walkthrough. Positions are screen fractions; they become pixels when
 // the step runs, so a resized screen is honoured.
 struct WalkStep {
-    enum class Kind { Wait, WaitFrames, WaitUntil, Expect, Key, Touch, Tap, Drag, Hold, Pinch, Multitap, Mouse, LoadScene, Log, Click, Screenshot };
+    enum class Kind { Wait, WaitFrames, WaitUntil, Expect, Key, Touch, Tap, Drag, Hold, Pinch, Multitap, Mouse, LoadScene, Log, Click, Screenshot, Store };
     enum class KeyAction { Press, Down, Up };
 
     Kind kind = Kind::Log;
@@ -47,6 +47,8 @@ struct WalkStep {
     bool additive = false;
     std::string message;    // log: the text; screenshot: the PNG file
     std::string objectPath; // click
+    std::string storeKey;   // store: the key, its value in `seconds`, an integer unless storeFloat
+    bool storeFloat = false;
 };
 
 // Reads a walkthrough's text into steps, all at once, so a typo anywhere fails before the

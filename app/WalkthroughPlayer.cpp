@@ -8,6 +8,7 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
+#include "engine/storage/KeyValueStore.h"
 #include "engine/math/Mathf.h"
 #include "engine/render/Camera.h"
 #include "engine/platform/Screen.h"
@@ -300,6 +301,13 @@ WalkthroughPlayer::StepResult WalkthroughPlayer::Run(const WalkStep& s)
 
     case K::Log:
         out_ << "log: " << s.message << "\n";
+        return StepResult::Done;
+
+    case K::Store:
+        // Saved at once, as the run that left it would have.
+        if (s.storeFloat) engine::KeyValueStore::SetFloat(s.storeKey, static_cast<float>(s.seconds));
+        else engine::KeyValueStore::SetInt(s.storeKey, static_cast<int>(s.seconds));
+        engine::KeyValueStore::Save();
         return StepResult::Done;
 
     case K::Click: {

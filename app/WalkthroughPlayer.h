@@ -31,6 +31,9 @@
 //                                       interactable or covered by another UI element
 //   load-scene <name|index> [additive]
 //   log <text>                          prints "log: <text>"
+//   store <int|float> <key> <value>     writes the key-value store and saves it, as an earlier
+//                                       run would have left it; steps before the first frame
+//                                       run before any component's Start
 //   screenshot <file>                   writes a PNG of the next frame (the runner then draws
 //                                       offscreen)
 // Positions are fractions 0..1 of the screen, origin bottom left, or "@Path/To/Object": where
@@ -44,6 +47,7 @@
 //   object:<path>.<Component>.<field>         any registered field (or a base type's name)
 //   log.contains "<text>"                     true when a log line holds the text
 //   store.int:<key>  store.float:<key>
+//   audio.masterVolume  audio.playlistMasterVolume
 //   ...and whatever game code adds with WalkthroughPlayer::RegisterQuery.
 // Ops: == != < <= > >= contains; without an op a query must read true.
 // Values: numbers (within 1e-4), true/false, strings (quoted or bare), [1,2,3], null/none.

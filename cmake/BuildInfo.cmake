@@ -14,7 +14,7 @@ if(GIT)
     endif()
   endif()
 endif()
-set(text "Threshold ${VERSION} (${revision})\n")
+set(text "Threshold ${VERSION} (${revision})") # no line end: the label shows the text whole
 if(EXISTS "${OUT}")
   file(READ "${OUT}" old)
   if(old STREQUAL text)

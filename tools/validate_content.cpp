@@ -14,6 +14,7 @@
 #include "engine/data/ProjectSettings.h"
 #include "engine/data/SceneLoader.h"
 #include "engine/scene/SceneManager.h"
+#include "game/core/Configuration.h"
 
 namespace fs = std::filesystem;
 
@@ -21,8 +22,9 @@ namespace {
 
 const char* kUsage =
     "usage: validate-content [--content DIR]\n"
-    "  Loads project.json, build.json, every .json under scenes/, templates/ and assets/ and the\n"
-    "  audio data of the content folder, prints each error and a summary, and exits 1 on any error.\n"
+    "  Loads project.json, build.json, every .json under scenes/, templates/ and assets/ (the scenes\n"
+    "  once per folder under editions/, with that folder's files) and the audio data of the content\n"
+    "  folder, prints each error and a summary, and exits 1 on any error.\n"
     "  --content DIR   the content folder (default: the built-in content folder)\n"
     "  --help          this text\n";
 
@@ -80,9 +82,29 @@ int main(int argc, char** argv)
     const std::vector<std::string> scenes = JsonFiles(root, "scenes");
     const std::vector<std::string> templates = JsonFiles(root, "templates");
     const std::vector<std::string> assets = JsonFiles(root, "assets");
-    for (const std::string& s : scenes) engine::SceneLoader::Prepare(s);
+    // Scenes name edition content through "edition/", so they are checked once per edition
+    // folder, together with that folder's own files; the built edition comes first.
+    std::vector<std::string> editions;
+    for (auto it = fs::directory_iterator(root / "editions", ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+        if (it->is_directory(ec)) editions.push_back(it->path().filename().string());
+    std::sort(editions.begin(), editions.end());
+    if (editions.empty()) editions.push_back({}); // no edition content: check the scenes once
+    size_t editionFiles = 0;
+    for (const std::string& edition : editions) {
+        engine::AssetDatabase::Clear();
+        engine::Content::SetEditionFolder(edition.empty() ? std::string() : "editions/" + edition);
+        if (!edition.empty()) std::cout << "validate-content: edition " << edition << "\n";
+        for (const std::string& s : scenes) engine::SceneLoader::Prepare(s);
+        if (edition.empty()) continue;
+        // Assets are made as objects too, so their field values are assigned as the game would.
+        for (const std::string& a : JsonFiles(root / "editions" / edition, "")) {
+            engine::AssetDatabase::LoadAsset("edition/" + a, typeid(engine::DataAsset));
+            ++editionFiles;
+        }
+    }
+    engine::Content::SetEditionFolder(
+        std::string("editions/") + Configuration::EditionName(Configuration::kBuiltEdition));
     for (const std::string& t : templates) engine::SceneLoader::PrepareTemplate(t);
-    // Assets are made as objects too, so their field values are assigned as the game would.
     for (const std::string& a : assets) engine::AssetDatabase::LoadAsset(a, typeid(engine::DataAsset));
     // Sound groups, playlists and buses, with every clip they name (generated ones included).
     engine::AudioService::Initialize();
@@ -90,7 +112,7 @@ int main(int argc, char** argv)
 
     const int errors = engine::Log::ErrorCount() - errorsBefore;
     std::cout << "validate-content: " << scenes.size() << " scenes, " << templates.size() << " templates, "
-              << assets.size() << " assets in " << content << ": " << errors << (errors == 1 ? " error" : " errors")
+              << assets.size() << " assets, " << editionFiles << " edition files in " << content << ": " << errors << (errors == 1 ? " error" : " errors")
               << "\n";
     engine::AssetDatabase::Clear();
     return errors == 0 ? 0 : 1;

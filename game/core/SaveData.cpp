@@ -97,7 +97,7 @@ float SaveData::GetFloatValue(std::string_view key, float defaultValue)
     return value;
 }
 
-void SaveData::ResetForTesting()
+void SaveData::Reset()
 {
     FloatValues.clear();
     storageMode = STORAGE_MODE::KeyValueStore;

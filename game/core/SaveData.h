@@ -29,6 +29,6 @@ public:
     // data folder.
     static std::string getLocalFileName(std::string_view key);
 
-    // Tests: forget the cache and go back to the game's mode.
-    static void ResetForTesting();
+    // Back to a fresh process: no cached values, the game's mode (each run, and tests).
+    static void Reset();
 };

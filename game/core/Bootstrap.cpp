@@ -1,0 +1,55 @@
+#include "game/core/Bootstrap.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/data/TypeRegistry.h"
+#include "engine/input/Input.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/Permission.h"
+#include "engine/platform/Screen.h"
+#include "engine/scene/SceneManager.h"
+#include "game/core/Configuration.h"
+#include "game/core/SaveData.h"
+
+using namespace engine;
+
+ENGINE_FIELDS(Bootstrap, canvas)
+
+namespace {
+void HideCanvas(const Ref<Canvas>& canvas)
+{
+    if (Canvas* c = canvas.get()) c->sceneObject()->SetActive(false);
+}
+} // namespace
+
+void Bootstrap::Awake() { loadedFrame_ = Time::frameCount; }
+
+void Bootstrap::Start() { StartRoutine(BootRoutine()); }
+
+void Bootstrap::Update()
+{
+    // A press that arrived with this scene's load belongs to the scene that was left.
+    if (Time::frameCount > loadedFrame_ && Input::GetKeyDown(KeyCode::Escape)) {
+        HideCanvas(canvas);
+        Application::Quit();
+    }
+}
+
+Routine Bootstrap::BootRoutine()
+{
+    Application::targetFrameRate = kTargetFrameRate;
+    Screen::sleepTimeout = SleepTimeout::NeverSleep;
+
+    if (Configuration::GetDemoType() != Configuration::DEMO_TYPE::PUBLISHER_DOORS_ONLY &&
+        !Permission::HasUserAuthorizedPermission(Permission::Camera)) {
+        Log::Info("boot: asking for the camera permission");
+        Permission::RequestUserPermission(Permission::Camera);
+        co_await NextFrame();
+        // No time-out: without the camera the full edition cannot play, and Escape still quits.
+        co_await WaitUntil([] { return Permission::HasUserAuthorizedPermission(Permission::Camera); });
+    }
+    co_await NextFrame();
+
+    Configuration::SetMasterVolumeLinear(SaveData::GetFloatValue("MASTER_VOLUME_LINEAR", 1.0f), true);
+    SceneManager::LoadScene(1);
+}
