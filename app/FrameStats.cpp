@@ -31,6 +31,13 @@ double FrameStats::PeakResidentMegabytes()
     return static_cast<double>(usage.ru_maxrss) / 1024.0; // Linux reports kilobytes
 }
 
+void FrameStats::SceneFrame(const std::string& scene, double millisecondsSinceStart)
+{
+    for (const auto& seen : firstSceneFrames_)
+        if (seen.first == scene) return;
+    firstSceneFrames_.emplace_back(scene, millisecondsSinceStart);
+}
+
 void FrameStats::Print(std::ostream& out) const
 {
     out << std::fixed << std::setprecision(3);
@@ -38,6 +45,8 @@ void FrameStats::Print(std::ostream& out) const
     out << "frame time p99: " << Percentile(99) << " ms\n";
     out << "frame time max: " << Max() << " ms\n";
     out << std::setprecision(1) << "peak memory: " << PeakResidentMegabytes() << " MB\n";
+    for (const auto& [scene, ms] : firstSceneFrames_)
+        out << "first frame of scene \"" << scene << "\": " << ms << " ms after start\n";
     out << std::defaultfloat << std::setprecision(6);
 }
 

@@ -33,6 +33,9 @@ namespace app {
 
 namespace {
 
+// As near the process start as this program can see: static initialisation, before main.
+const std::chrono::steady_clock::time_point kProcessStart = std::chrono::steady_clock::now();
+
 bool AllDigits(std::string_view s)
 {
     return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -253,8 +256,12 @@ int Runner::Loop(const RunOptions& options)
             last = now;
         }
         const Clock::time_point begin = Clock::now();
+        // A load lands at the end of a frame, so the scene active now is the one this frame draws.
+        const std::string drawnScene = SceneManager::GetActiveScene().name();
         Application::RunFrame(frameTime);
-        stats_.Add(std::chrono::duration<double, std::milli>(Clock::now() - begin).count());
+        const Clock::time_point end = Clock::now();
+        stats_.Add(std::chrono::duration<double, std::milli>(end - begin).count());
+        if (options.stats) stats_.SceneFrame(drawnScene, std::chrono::duration<double, std::milli>(end - kProcessStart).count());
         ++frames_;
     }
 

@@ -1,7 +1,6 @@
 #include "game/core/Bootstrap.h"
 
 #include "engine/core/Log.h"
-#include "engine/core/Time.h"
 #include "engine/data/TypeRegistry.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Application.h"
@@ -22,14 +21,12 @@ void HideCanvas(const Ref<Canvas>& canvas)
 }
 } // namespace
 
-void Bootstrap::Awake() { loadedFrame_ = Time::frameCount; }
-
 void Bootstrap::Start() { StartRoutine(BootRoutine()); }
 
 void Bootstrap::Update()
 {
-    // A press that arrived with this scene's load belongs to the scene that was left.
-    if (Time::frameCount > loadedFrame_ && Input::GetKeyDown(KeyCode::Escape)) {
+    // The phone's back button: the only way out while the camera permission is refused.
+    if (Input::GetKeyDown(KeyCode::Escape)) {
         HideCanvas(canvas);
         Application::Quit();
     }

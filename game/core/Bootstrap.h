@@ -12,11 +12,9 @@ public:
 
     static constexpr int kTargetFrameRate = 60;
 
-    void Awake() override;
     void Start() override;
     void Update() override;
 
 private:
     engine::Routine BootRoutine();
-    int loadedFrame_ = -1;
 };

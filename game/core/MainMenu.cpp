@@ -22,15 +22,13 @@ void SetActive(Component* c, bool active)
 }
 } // namespace
 
-void MainMenu::Awake() { loadedFrame_ = Time::frameCount; }
-
 void MainMenu::Start() { StartRoutine(MenuRoutine()); }
 
 void MainMenu::Update()
 {
-    // One press of Escape that left a world or the settings must not also quit from here: a
-    // press seen in the frame this scene arrived belongs to the scene that was left.
-    if (Time::frameCount > loadedFrame_ && Input::GetKeyDown(KeyCode::Escape)) {
+    // Edge-triggered, and a scene load lands at the end of a frame: the press that sent the
+    // player here from a world or the settings was that frame's, so it cannot quit from here.
+    if (Input::GetKeyDown(KeyCode::Escape)) {
         SetActive(canvas.get(), false);
         Application::Quit();
     }

@@ -21,7 +21,6 @@ public:
 
     static constexpr const char* kContinueLabel = "CONTINUE GAME";
 
-    void Awake() override;
     void Start() override;
     void Update() override;
     void OnDestroy() override;
@@ -31,6 +30,5 @@ public:
 
 private:
     engine::Routine MenuRoutine();
-    int loadedFrame_ = -1;
     bool leaving_ = false;
 };

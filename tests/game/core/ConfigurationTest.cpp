@@ -145,7 +145,6 @@ TEST_F(ConfigurationTest, SingleFingerMovementBelongsToTheTouchAndMouseOnlyModes
 
 TEST(ConstantsTest, TheZoomZoneLayerComesFromTheLayerTableAndTheMaterialListKeepsItsOrder)
 {
-    ASSERT_TRUE(engine::ProjectSettings::Load(THRESHOLD_SOURCE_CONTENT_DIR "/project.json"));
     Constants::Initialize();
     EXPECT_EQ(Constants::LAYERINDEX_CAMERA_ZOOM_ZONE, 8);
     EXPECT_EQ(Constants::LAYERMASK_CAMERA_ZOOM_ZONE, 1 << 8);
@@ -157,6 +156,8 @@ TEST(ConstantsTest, TheZoomZoneLayerComesFromTheLayerTableAndTheMaterialListKeep
     EXPECT_EQ(Constants::LAYERINDEX_CAMERA_ZOOM_ZONE, -1);
     EXPECT_EQ(Constants::LAYERMASK_CAMERA_ZOOM_ZONE, 0);
     EXPECT_TRUE(engine::Log::Contains("no layer is named \"Camera Zoom Zone\""));
+    ASSERT_TRUE(engine::ProjectSettings::Load(THRESHOLD_SOURCE_CONTENT_DIR "/project.json"));
+    Constants::Initialize();
     ASSERT_EQ(Constants::MATERIALS_DONT_DISOLVE.size(), 8u);
     EXPECT_EQ(Constants::MATERIALS_DONT_DISOLVE.front(), "puzzle_fracturedObject");
     EXPECT_EQ(Constants::MATERIALS_DONT_DISOLVE[1], "puzzle_fracturedObject_inside");
