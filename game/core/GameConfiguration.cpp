@@ -10,9 +10,6 @@
 
 using namespace engine;
 
-// World records name their moods; the mood controller that blends them is not written yet.
-ENGINE_ENUM(RenderSettingsControl::RenderSettingsMoods, Neutral, Angry, Happy, Suspicious, Sad, Embarrassed, Night,
-            Transition, DontChange)
 ENGINE_RECORD(GameConfigurationPuzzle, puzzleManagerLogicalTemplate, puzzleManagerDoorTemplate, playSpaceRotateY,
               timeBeforePuzzleSpawn, renderSettingsEnter, renderSettingsPuzzleSolved, worldIndexAnalytics, puzzleIndex)
 ENGINE_FIELDS(GameConfigurationWorld, sceneName, renderSettings, puzzles)
