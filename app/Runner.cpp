@@ -228,7 +228,13 @@ int Runner::Loop(const RunOptions& options)
 
     for (;;) {
         if (Application::quitRequested()) {
-            if (player && walkEndFrame < 0) player->FailCurrent("the walkthrough to finish", "the game quit");
+            // The frame that quit may be the one the script waits for ("app.quitRequested"), so
+            // its steps look at it once more; anything still left to do then fails.
+            if (player && walkEndFrame < 0) {
+                const WalkthroughPlayer::Status status = player->Advance();
+                if (status == WalkthroughPlayer::Status::Failed) return kFailed;
+                if (status != WalkthroughPlayer::Status::Finished) player->FailCurrent("the walkthrough to finish", "the game quit");
+            }
             break;
         }
         if (player && walkEndFrame < 0) {

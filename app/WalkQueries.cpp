@@ -10,6 +10,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/data/FieldAccess.h"
+#include "engine/platform/Application.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/storage/KeyValueStore.h"
 
@@ -101,6 +102,7 @@ std::map<std::string, Entry, std::less<>> BuiltIns()
     t["time"] = {[](auto, auto) { return QueryResult::Of(WalkValue::Number(engine::Time::time)); }};
     t["log.contains"] = {[](auto, std::string_view text) { return QueryResult::Of(WalkValue::Bool(engine::Log::Contains(text))); }, true};
     t["object:"] = {[](std::string_view rest, auto) { return ObjectQuery(rest); }};
+    t["app.quitRequested"] = {[](auto, auto) { return QueryResult::Of(WalkValue::Bool(engine::Application::quitRequested())); }};
     t["audio.masterVolume"] = {[](auto, auto) { return QueryResult::Of(WalkValue::Number(engine::AudioService::masterVolume())); }};
     t["audio.playlistMasterVolume"] = {
         [](auto, auto) { return QueryResult::Of(WalkValue::Number(engine::AudioService::playlistMasterVolume())); }};

@@ -48,6 +48,8 @@
 //   log.contains "<text>"                     true when a log line holds the text
 //   store.int:<key>  store.float:<key>
 //   audio.masterVolume  audio.playlistMasterVolume
+//   app.quitRequested                         the game asked to quit; a script may end waiting
+//                                             for it, and the run then stops with its result
 //   ...and whatever game code adds with WalkthroughPlayer::RegisterQuery.
 // Ops: == != < <= > >= contains; without an op a query must read true.
 // Values: numbers (within 1e-4), true/false, strings (quoted or bare), [1,2,3], null/none.
