@@ -1,3 +1,4 @@
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -145,6 +146,21 @@ TEST_F(GameConfigurationTest, AbsentKeysStartAFreshGame)
     EXPECT_EQ(GameConfiguration::GetActiveWorldIndex(), 0);
     EXPECT_EQ(GameConfiguration::GetActivePuzzleIndex(), 0);
     EXPECT_FALSE(GameConfiguration::GetGameInProgress());
+    EXPECT_EQ(Stored("versionNumber"), 1);
+}
+
+TEST_F(GameConfigurationTest, ACorruptStoreFileStartsAFreshGameThatIsSavedAgain)
+{
+    KeyValueStore::Close();
+    std::ofstream(dir_.path() / KeyValueStore::kFileName, std::ios::binary) << std::string(4096, 'z');
+    KeyValueStore::Open(dir_.path().string());
+    MakeWorlds(4);
+    StartHolder();
+    EXPECT_EQ(GameConfiguration::GetActiveWorldIndex(), 0);
+    EXPECT_FALSE(GameConfiguration::GetGameInProgress());
+    GameConfiguration::SetGameInProgress();
+    KeyValueStore::Open(dir_.path().string());
+    EXPECT_EQ(Stored("gameInProgress"), 1) << "the fresh store reaches the disk";
     EXPECT_EQ(Stored("versionNumber"), 1);
 }
 
