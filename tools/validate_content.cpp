@@ -83,7 +83,7 @@ int main(int argc, char** argv)
     const std::vector<std::string> templates = JsonFiles(root, "templates");
     const std::vector<std::string> assets = JsonFiles(root, "assets");
     // Scenes name edition content through "edition/", so they are checked once per edition
-    // folder, together with that folder's own files; the built edition comes first.
+    // folder, together with that folder's own files.
     std::vector<std::string> editions;
     for (auto it = fs::directory_iterator(root / "editions", ec); !ec && it != fs::directory_iterator(); it.increment(ec))
         if (it->is_directory(ec)) editions.push_back(it->path().filename().string());
