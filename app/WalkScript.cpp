@@ -319,8 +319,8 @@ bool ParseStep(const std::vector<Token>& tokens, WalkStep& s, std::string& error
             if (!r.Text("key", s.storeKey)) return false;
             const double lo = s.storeFloat ? -std::numeric_limits<double>::max() : std::numeric_limits<int>::min();
             const double hi = s.storeFloat ? std::numeric_limits<double>::max() : std::numeric_limits<int>::max();
-            if (!r.Number("value", lo, hi, s.seconds)) return false;
-            if (!s.storeFloat && s.seconds != static_cast<double>(static_cast<long long>(s.seconds)))
+            if (!r.Number("value", lo, hi, s.storeValue)) return false;
+            if (!s.storeFloat && s.storeValue != static_cast<double>(static_cast<long long>(s.storeValue)))
                 return r.Fail("an int value must be a whole number");
             return true;
         });

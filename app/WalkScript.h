@@ -47,7 +47,8 @@ struct WalkStep {
     bool additive = false;
     std::string message;    // log: the text; screenshot: the PNG file
     std::string objectPath; // click
-    std::string storeKey;   // store: the key, its value in `seconds`, an integer unless storeFloat
+    std::string storeKey;   // store: the key and its value, an integer unless storeFloat
+    double storeValue = 0.0;
     bool storeFloat = false;
 };
 

@@ -305,8 +305,8 @@ WalkthroughPlayer::StepResult WalkthroughPlayer::Run(const WalkStep& s)
 
     case K::Store:
         // Saved at once, as the run that left it would have.
-        if (s.storeFloat) engine::KeyValueStore::SetFloat(s.storeKey, static_cast<float>(s.seconds));
-        else engine::KeyValueStore::SetInt(s.storeKey, static_cast<int>(s.seconds));
+        if (s.storeFloat) engine::KeyValueStore::SetFloat(s.storeKey, static_cast<float>(s.storeValue));
+        else engine::KeyValueStore::SetInt(s.storeKey, static_cast<int>(s.storeValue));
         engine::KeyValueStore::Save();
         return StepResult::Done;
 

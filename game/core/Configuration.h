@@ -42,7 +42,6 @@ public:
     // first use; the runner calls it before the first scene so edition content is found.
     static void Initialize();
     static void EnsureInitialized();
-    static bool isInitialized() { return initialized_; }
 
     // Tests only: start again as another edition (the shipped executables never call this).
     static void InitializeForTesting(DEMO_TYPE edition);

@@ -1,5 +1,7 @@
 #include "game/core/DisplayBuildInfo.h"
 
+#include <memory>
+
 #include "engine/core/Log.h"
 #include "engine/data/Content.h"
 #include "engine/data/TypeRegistry.h"

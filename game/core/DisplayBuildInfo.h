@@ -2,7 +2,6 @@
 // Shows the build's version and revision (the file "build_info.txt" the build writes) on the
 // text widget it sits on, in development builds only.
 
-#include <memory>
 #include <string>
 
 #include "engine/core/Component.h"
