@@ -47,6 +47,7 @@ struct SlotEnd {
 // listener is where the frame's camera ended up.
 class AudioSystem final : public EngineSystem {
 public:
+    Slot slot() const override { return Slot::Audio; }
     void FrameEnd() override { AudioService::Update(Time::unscaledDeltaTime); }
     void Shutdown() override { AudioService::Shutdown(); }
 };
@@ -590,7 +591,7 @@ void AudioService::Initialize()
     st.mixer.Clear();
     st.mixer.AddBus("Master", -1, 0.0f, "");
     LoadData();
-    Application::AddSystem(&st.system);
+    EngineSystem::Add(&st.system);
 }
 
 bool AudioService::isInitialized() { return S().initialized; }
@@ -600,7 +601,7 @@ void AudioService::Shutdown()
     State& st = S();
     if (!st.initialized) return;
     StopEverything();
-    Application::RemoveSystem(&st.system);
+    EngineSystem::Remove(&st.system);
     st.backend.reset();
     st.mixer.Clear();
     st.groups.clear();

@@ -14,6 +14,7 @@ namespace {
 
 class GestureSystem : public EngineSystem {
 public:
+    Slot slot() const override { return Slot::Gestures; }
     void AfterInput() override { GestureService::Update(); }
     void Shutdown() override { GestureService::Clear(); }
 };
@@ -31,7 +32,7 @@ bool Contains(const std::vector<int>& v, int id) { return std::find(v.begin(), v
 void GestureService::AddRecognizer(std::shared_ptr<GestureRecognizer> recognizer)
 {
     if (!recognizer) return;
-    Application::AddSystem(&System());
+    EngineSystem::Add(&System());
     if (std::any_of(recognizers_.begin(), recognizers_.end(), [&](const auto& r) { return r == recognizer; })) return;
     recognizers_.push_back(std::move(recognizer));
 }

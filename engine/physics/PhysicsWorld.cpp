@@ -271,7 +271,7 @@ PhysicsWorld& PhysicsWorld::Get()
     PhysicsWorld*& w = Instance();
     if (!w) {
         w = new PhysicsWorld();
-        Application::AddSystem(w);
+        EngineSystem::Add(w);
     }
     return *w;
 }
@@ -315,7 +315,7 @@ void PhysicsWorld::Shutdown()
 {
     // The engine starts again from nothing: every collider and body forgets its slot (their
     // generation no longer matches), settings return to their defaults.
-    Application::RemoveSystem(this);
+    EngineSystem::Remove(this);
     Instance() = nullptr;
     Physics::ResetSettings();
     delete this;

@@ -15,7 +15,7 @@
 #include "engine/physics/Collision.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/platform/Application.h"
+#include "engine/core/EngineSystem.h"
 
 namespace engine {
 
@@ -30,6 +30,7 @@ public:
     static PhysicsWorld* Existing();
 
     ~PhysicsWorld() override;
+    Slot slot() const override { return Slot::Physics; }
     void PhysicsStep(float dt) override;
     void Shutdown() override;
 

@@ -27,22 +27,6 @@ void EachSystem(const std::vector<EngineSystem*>& systems, Step step)
 }
 } // namespace
 
-void Application::AddSystem(EngineSystem* system)
-{
-    if (!system || std::find(systems_.begin(), systems_.end(), system) != systems_.end()) return;
-    systems_.push_back(system);
-    // After the systems of the same order, as a stable sort of systems_ would place it.
-    const auto at = std::upper_bound(renderSystems_.begin(), renderSystems_.end(), system,
-                                     [](const EngineSystem* a, const EngineSystem* b) { return a->renderOrder() < b->renderOrder(); });
-    renderSystems_.insert(at, system);
-}
-
-void Application::RemoveSystem(EngineSystem* system)
-{
-    std::erase(systems_, system);
-    std::erase(renderSystems_, system);
-}
-
 void Application::RunFrame(float unscaledDelta)
 {
     if (unscaledDelta < 0.0f) unscaledDelta = 0.0f;
@@ -56,9 +40,9 @@ void Application::RunFrame(float unscaledDelta)
     const float frameDelta = Time::deltaTime;
 
     // 1. Input, then gestures.
-    EachSystem(systems_, [](EngineSystem& s) { s.PumpEvents(); });
+    EachSystem(EngineSystem::All(), [](EngineSystem& s) { s.PumpEvents(); });
     Input::BeginFrame(unscaledDelta);
-    EachSystem(systems_, [](EngineSystem& s) { s.AfterInput(); });
+    EachSystem(EngineSystem::All(), [](EngineSystem& s) { s.AfterInput(); });
 
     // 2. Start for components that have not started.
     Lifecycle::RunStarts();
@@ -74,7 +58,7 @@ void Application::RunFrame(float unscaledDelta)
         Time::fixedTime += Time::fixedDeltaTime;
         Time::deltaTime = Time::fixedDeltaTime;
         Lifecycle::RunFixedUpdates();
-        EachSystem(systems_, [](EngineSystem& s) { s.PhysicsStep(Time::fixedDeltaTime); });
+        EachSystem(EngineSystem::All(), [](EngineSystem& s) { s.PhysicsStep(Time::fixedDeltaTime); });
         RoutineScheduler::Instance().ResumeFixedStep();
         Time::inFixedTimeStep = false;
         Time::deltaTime = frameDelta;
@@ -90,13 +74,13 @@ void Application::RunFrame(float unscaledDelta)
     SceneManager::AdvanceOperations();
 
     // 8. Rendering: world cameras, then the UI, then the present.
-    EachSystem(renderSystems_, [](EngineSystem& s) { s.Render(); });
+    EachSystem(EngineSystem::All(), [](EngineSystem& s) { s.Render(); });
 
     // 9-10. End of frame, deferred destruction, then scene loads asked for this frame.
     RoutineScheduler::Instance().ResumeEndOfFrame();
     Lifecycle::ProcessDestroys();
     SceneManager::ApplyPendingLoads();
-    EachSystem(systems_, [](EngineSystem& s) { s.FrameEnd(); });
+    EachSystem(EngineSystem::All(), [](EngineSystem& s) { s.FrameEnd(); });
 }
 
 void Application::SetPaused(bool paused)
@@ -123,7 +107,7 @@ void Application::SetPlatformProfile(PlatformProfile profile)
 
 void Application::Shutdown()
 {
-    EachSystem(systems_, [](EngineSystem& s) { s.Shutdown(); });
+    EachSystem(EngineSystem::All(), [](EngineSystem& s) { s.Shutdown(); });
     SceneManager::Reset();
     Lifecycle::ProcessDestroys();
     RoutineScheduler::Instance().StopAll();

@@ -1,35 +1,20 @@
 #pragma once
 // The frame loop. RunFrame runs one frame in the engine's fixed phase order; subsystems that
-// need a phase of their own (physics, gestures, rendering, audio) plug in as EngineSystems.
+// need a phase of their own (physics, gestures, rendering, audio) plug in as EngineSystems,
+// each in its fixed slot (engine/core/EngineSystem.h).
 
 #include <string>
 #include <vector>
 
 #include "engine/core/Callbacks.h"
+#include "engine/core/EngineSystem.h"
 
 namespace engine {
-
-class EngineSystem {
-public:
-    virtual ~EngineSystem() = default;
-    virtual void PumpEvents() {}                  // frame step 1: platform events into Input
-    virtual void AfterInput() {}                  // frame step 1: gesture recognisers
-    virtual void PhysicsStep(float /*dt*/) {}     // frame step 3, after FixedUpdate
-    virtual void Render() {}                      // frame step 8, in renderOrder
-    // Cameras draw at 0, the UI at 100, the frame is presented (and captured) at 1000. Fixed
-    // for a system: the systems are kept in this order as they are added.
-    virtual int renderOrder() const { return 0; }
-    virtual void FrameEnd() {}                    // after deferred destruction
-    virtual void Shutdown() {}                    // before objects are destroyed at exit
-};
 
 class Application {
 public:
     // One frame of `unscaledDelta` seconds.
     static void RunFrame(float unscaledDelta);
-
-    static void AddSystem(EngineSystem* system);
-    static void RemoveSystem(EngineSystem* system);
 
     static void Quit() { quitRequested_ = true; }
     static bool quitRequested() { return quitRequested_; }
@@ -76,8 +61,6 @@ private:
     static inline bool focused_ = true;
     static inline PlatformProfile profile_ = PlatformProfile::Desktop;
     static inline double fixedAccumulator_ = 0.0;
-    static inline std::vector<EngineSystem*> systems_;
-    static inline std::vector<EngineSystem*> renderSystems_; // systems_ by renderOrder, else as added
 };
 
 } // namespace engine

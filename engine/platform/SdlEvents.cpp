@@ -66,14 +66,14 @@ bool SdlEvents::Install()
     }
     installed_ = true;
     Screen::sleepTimeout.Apply();
-    Application::AddSystem(&System());
+    EngineSystem::Add(&System());
     return true;
 }
 
 void SdlEvents::Uninstall()
 {
     if (!installed_) return;
-    Application::RemoveSystem(&System());
+    EngineSystem::Remove(&System());
     fingers_.clear();
     installed_ = false;
     SDL_QuitSubSystem(SDL_INIT_EVENTS);

@@ -22,6 +22,7 @@ public:
     static void Uninstall();
     static bool installed() { return installed_; }
 
+    Slot slot() const override { return Slot::PlatformEvents; }
     void PumpEvents() override;
     void Shutdown() override;
 

@@ -27,6 +27,7 @@ std::vector<WebCamTexture*>& Playing()
 // Hands new camera images out at the start of each frame, before gestures and updates.
 class WebCamSystem : public EngineSystem {
 public:
+    Slot slot() const override { return Slot::CameraFeeds; }
     void AfterInput() override { WebCamTexture::UpdateAll(Time::unscaledTime, Time::frameCount); }
     void Shutdown() override
     {
@@ -85,7 +86,7 @@ void WebCamTexture::Play()
     playing_ = true;
     lastImageTime_ = -1.0;
     Playing().push_back(this);
-    Application::AddSystem(&System());
+    EngineSystem::Add(&System());
 }
 
 void WebCamTexture::Pause()

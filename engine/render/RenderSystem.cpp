@@ -232,8 +232,8 @@ void RenderSystem::EnsureRegistered()
 {
     static RenderSystem system;
     static PresentSystem present;
-    Application::AddSystem(&system);
-    Application::AddSystem(&present);
+    EngineSystem::Add(&system);
+    EngineSystem::Add(&present);
 }
 
 Matrix4x4 RenderSystem::GLProjection(const Camera& camera)

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "engine/math/Matrix4x4.h"
-#include "engine/platform/Application.h"
+#include "engine/core/EngineSystem.h"
 
 namespace engine {
 
@@ -37,7 +37,7 @@ public:
     static bool hasContext();
 
     void Render() override;
-    int renderOrder() const override { return 0; }
+    Slot slot() const override { return Slot::Cameras; }
     void Shutdown() override;
 
     // Draws one camera now (also used by Camera::Render for cameras drawn by hand), into the
@@ -69,7 +69,7 @@ private:
 class PresentSystem : public EngineSystem {
 public:
     void Render() override;
-    int renderOrder() const override { return 1000; }
+    Slot slot() const override { return Slot::Present; }
 };
 
 } // namespace engine

@@ -13,6 +13,7 @@ namespace {
 // The services' frame hook: answers arrive and notifications fall due between frames.
 class ServicesSystem final : public EngineSystem {
 public:
+    Slot slot() const override { return Slot::Services; }
     void FrameEnd() override { Services::Tick(); }
     void Shutdown() override { Services::Stop(); }
 };
@@ -32,14 +33,14 @@ void Services::Start()
 {
     if (running || stopping) return;
     running = true;
-    Application::AddSystem(&System());
+    EngineSystem::Add(&System());
 }
 
 void Services::Stop()
 {
     if (stopping) return;
     stopping = true;
-    Application::RemoveSystem(&System());
+    EngineSystem::Remove(&System());
     SocialSdk::Shutdown();
     RemoteConfig::Shutdown();
     AnalyticsClient::Shutdown();

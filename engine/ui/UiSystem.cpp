@@ -24,7 +24,7 @@ void UiSystem::Ensure()
 {
     if (registered_) return;
     registered_ = true;
-    Application::AddSystem(&Instance());
+    EngineSystem::Add(&Instance());
     PointerRouting::isOverUi = [](Vector2 p) { return EventSystem::IsPointerOverUi(p); };
 }
 
@@ -45,7 +45,7 @@ void UiSystem::Shutdown()
     FontAtlas::Clear();
     UiTextures::Clear();
     PointerRouting::isOverUi = nullptr;
-    Application::RemoveSystem(&Instance());
+    EngineSystem::Remove(&Instance());
     registered_ = false;
 }
 

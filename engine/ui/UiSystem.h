@@ -1,10 +1,10 @@
 #pragma once
 // The UI's place in the frame: pointer routing after Input, drawing after the cameras
-// (renderOrder 100) and only when a GL context is current. Registered by the first canvas.
+// (its slot comes after the cameras) and only when a GL context is current. Registered by the first canvas.
 
 #include <vector>
 
-#include "engine/platform/Application.h"
+#include "engine/core/EngineSystem.h"
 #include "engine/ui/UiTree.h"
 
 namespace engine {
@@ -17,7 +17,7 @@ public:
 
     void AfterInput() override;
     void Render() override;
-    int renderOrder() const override { return 100; }
+    Slot slot() const override { return Slot::Ui; }
     void Shutdown() override;
 
 private:

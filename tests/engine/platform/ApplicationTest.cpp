@@ -21,18 +21,22 @@ class ApplicationTest : public enginetest::EngineTest {};
 struct CountingSystem : EngineSystem {
     std::string addsDuring;
     std::vector<std::unique_ptr<CountingSystem>>* spawned = nullptr;
-    int order = 0;
+    using Slot = EngineSystem::Slot;
+    Slot order = Slot::PlatformEvents;
     int calls = 0;
+    std::vector<std::string>* trace = nullptr;
+    std::string label;
 
     void Step(const char* step)
     {
         ++calls;
+        if (trace) trace->push_back(std::string(step) + " " + label);
         if (addsDuring != step || !spawned) return;
         addsDuring.clear();
         for (int i = 0; i < 64; ++i) {
             spawned->push_back(std::make_unique<CountingSystem>());
-            spawned->back()->order = i % 3 * 500; // before, among and after the others
-            Application::AddSystem(spawned->back().get());
+            spawned->back()->order = static_cast<Slot>(i % 3 * 4); // before, among and after the others
+            EngineSystem::Add(spawned->back().get());
         }
     }
     void PumpEvents() override { Step("PumpEvents"); }
@@ -40,7 +44,7 @@ struct CountingSystem : EngineSystem {
     void PhysicsStep(float) override { Step("PhysicsStep"); }
     void Render() override { Step("Render"); }
     void FrameEnd() override { Step("FrameEnd"); }
-    int renderOrder() const override { return order; }
+    Slot slot() const override { return order; }
 };
 
 TEST_F(ApplicationTest, SystemsAddedDuringAStepJoinFromTheNextStep)
@@ -53,9 +57,9 @@ TEST_F(ApplicationTest, SystemsAddedDuringAStepJoinFromTheNextStep)
         CountingSystem first, last;
         first.addsDuring = step;
         first.spawned = &spawned;
-        last.order = 1000;
-        Application::AddSystem(&first);
-        Application::AddSystem(&last);
+        last.order = EngineSystem::Slot::Present;
+        EngineSystem::Add(&first);
+        EngineSystem::Add(&last);
         Step(1, Time::fixedDeltaTime); // one fixed step in the frame
         // Every step of the frame reached each of the first two once: five calls.
         EXPECT_EQ(first.calls, 5);
@@ -65,10 +69,35 @@ TEST_F(ApplicationTest, SystemsAddedDuringAStepJoinFromTheNextStep)
         EXPECT_EQ(first.calls, 10);
         // The new ones missed the step that added them and took the later steps of that frame.
         for (const auto& s : spawned) EXPECT_EQ(s->calls, 5 + (4 - index));
-        for (const auto& s : spawned) Application::RemoveSystem(s.get());
-        Application::RemoveSystem(&first);
-        Application::RemoveSystem(&last);
+        for (const auto& s : spawned) EngineSystem::Remove(s.get());
+        EngineSystem::Remove(&first);
+        EngineSystem::Remove(&last);
     }
+}
+
+// Each hook visits the systems in the fixed slot order, whichever started first: a canvas made
+// before the first gesture recogniser must not put gestures ahead of the UI's pointers.
+TEST_F(ApplicationTest, HooksRunInSlotOrderWhateverTheOrderOfAdding)
+{
+    using Slot = EngineSystem::Slot;
+    std::vector<std::string> trace;
+    CountingSystem present, gestures, ui, cameras;
+    const std::pair<CountingSystem*, Slot> systems[] = {
+        {&present, Slot::Present}, {&gestures, Slot::Gestures}, {&ui, Slot::Ui}, {&cameras, Slot::Cameras}};
+    const char* labels[] = {"present", "gestures", "ui", "cameras"};
+    for (int i = 0; i < 4; ++i) {
+        systems[i].first->order = systems[i].second;
+        systems[i].first->label = labels[i];
+        systems[i].first->trace = &trace;
+        EngineSystem::Add(systems[i].first);
+    }
+    Step(1, 0.0f);
+    const std::vector<std::string> want = {"PumpEvents cameras", "PumpEvents ui", "PumpEvents gestures", "PumpEvents present",
+                                           "AfterInput cameras", "AfterInput ui", "AfterInput gestures", "AfterInput present",
+                                           "Render cameras",     "Render ui",     "Render gestures",     "Render present",
+                                           "FrameEnd cameras",   "FrameEnd ui",   "FrameEnd gestures",   "FrameEnd present"};
+    EXPECT_EQ(trace, want);
+    for (const auto& s : systems) EngineSystem::Remove(s.first);
 }
 
 } // namespace
