@@ -4,7 +4,6 @@
 
 #include "engine/core/Lifecycle.h"
 #include "engine/core/Log.h"
-#include "engine/data/TypeRegistry.h"
 
 namespace engine {
 
@@ -49,7 +48,8 @@ void Component::StopAllRoutines()
 
 std::string Component::typeName() const
 {
-    if (const ComponentType* t = TypeRegistry::Find(typeid(*this))) return t->name;
+    if (registeredTypeName)
+        if (const std::string* n = registeredTypeName(typeid(*this))) return *n;
     return typeid(*this).name();
 }
 

@@ -3,6 +3,7 @@
 // the fixed order of the frame; `enabled` switches Update and friends off without destroying.
 
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -45,6 +46,8 @@ public:
 
     // The registered type name ("PlaySpace"), or the C++ name when unregistered.
     std::string typeName() const;
+    // Names come from the type registry, which sits above core and installs this lookup.
+    static inline const std::string* (*registeredTypeName)(const std::type_info& type) = nullptr;
 
     virtual void Awake() {}
     virtual void OnEnable() {}

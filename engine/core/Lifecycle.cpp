@@ -6,7 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
-#include "engine/scene/SceneManager.h"
+#include "engine/core/SceneRoots.h"
 
 namespace engine {
 
@@ -275,7 +275,7 @@ void Lifecycle::DestroyNow(SceneObject& root)
         std::erase(p->children_, &t);
         t.parent_ = nullptr;
     } else {
-        SceneManager::UnregisterRoot(*top);
+        SceneRoots::Unregister(*top);
     }
     delete top; // deletes the children with it
 }
@@ -291,12 +291,5 @@ void Lifecycle::Reset()
 }
 
 void Destroy(Object* target, float delaySeconds) { Lifecycle::RequestDestroy(target, delaySeconds); }
-
-void DontDestroyOnLoad(SceneObject* object)
-{
-    if (!object) return;
-    SceneObject* root = object->transform().root()->sceneObject();
-    SceneManager::MoveObjectToScene(root, SceneManager::persistentScene());
-}
 
 } // namespace engine

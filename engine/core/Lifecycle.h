@@ -51,7 +51,5 @@ template <class T> void Destroy(const Ref<T>& target, float delaySeconds = 0.0f)
 {
     Destroy(static_cast<Object*>(target.get()), delaySeconds);
 }
-// Moves a root object (or the root of the given object) into the persistent scene.
-void DontDestroyOnLoad(SceneObject* object);
 
 } // namespace engine

@@ -3,8 +3,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Lifecycle.h"
 #include "engine/core/Log.h"
-#include "engine/data/TypeRegistry.h"
-#include "engine/scene/SceneManager.h"
+#include "engine/core/SceneRoots.h"
 
 namespace engine {
 
@@ -42,13 +41,13 @@ SceneObject::~SceneObject()
 
 SceneObject* SceneObject::Create(std::string name)
 {
-    return CreateInScene(std::move(name), SceneManager::GetActiveScene().handle);
+    return CreateInScene(std::move(name), SceneRoots::ActiveSceneHandle());
 }
 
 SceneObject* SceneObject::CreateInScene(std::string name, int sceneHandle)
 {
     auto* o = new SceneObject(std::move(name), sceneHandle);
-    SceneManager::RegisterRoot(*o);
+    SceneRoots::Register(*o);
     return o;
 }
 
@@ -61,7 +60,7 @@ SceneObject* SceneObject::CreateUnderConstruction(std::string name, int sceneHan
         parent->children_.push_back(o->transform_);
         o->activeInHierarchy_ = parent->sceneObject()->activeInHierarchy_;
     } else {
-        SceneManager::RegisterRoot(*o);
+        SceneRoots::Register(*o);
     }
     return o;
 }
@@ -105,12 +104,6 @@ Component* SceneObject::AddComponent(std::unique_ptr<Component> component)
     components_.push_back(std::move(component));
     Lifecycle::ActivateComponent(*c);
     return c;
-}
-
-Component* SceneObject::AddComponent(const ComponentType& type)
-{
-    if (!type.create) return nullptr;
-    return AddComponent(type.create());
 }
 
 } // namespace engine

@@ -44,7 +44,6 @@ public:
     bool isDestroyRequested() const { return destroyRequested_; }
 
     template <class T> T* AddComponent();
-    Component* AddComponent(const ComponentType& type);
     Component* AddComponent(std::unique_ptr<Component> component);
 
     template <class T> T* GetComponent() const;

@@ -5,7 +5,7 @@
 
 #include "engine/core/Lifecycle.h"
 #include "engine/core/SceneObject.h"
-#include "engine/scene/SceneManager.h"
+#include "engine/core/SceneRoots.h"
 
 namespace engine {
 
@@ -192,7 +192,7 @@ Transform* Transform::Find(std::string_view path) const
 
 int Transform::GetSiblingIndex() const
 {
-    if (!parent_) return SceneManager::RootIndexOf(*sceneObject());
+    if (!parent_) return SceneRoots::IndexOf(*sceneObject());
     auto it = std::find(parent_->children_.begin(), parent_->children_.end(), this);
     return static_cast<int>(it - parent_->children_.begin());
 }
@@ -200,7 +200,7 @@ int Transform::GetSiblingIndex() const
 void Transform::SetSiblingIndex(int index)
 {
     if (!parent_) {
-        SceneManager::SetRootIndex(*sceneObject(), index);
+        SceneRoots::SetIndex(*sceneObject(), index);
         return;
     }
     auto& list = parent_->children_;
@@ -229,13 +229,13 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays)
     const Vector3 worldScale = lossyScale();
 
     if (parent_) std::erase(parent_->children_, this);
-    else SceneManager::UnregisterRoot(*o);
+    else SceneRoots::Unregister(*o);
     parent_ = newParent;
     if (newParent) {
         newParent->children_.push_back(this);
-        SceneManager::SetSceneOfHierarchy(*o, newParent->sceneObject()->sceneHandle());
+        SceneRoots::SetSceneOf(*o, newParent->sceneObject()->sceneHandle());
     } else {
-        SceneManager::RegisterRoot(*o);
+        SceneRoots::Register(*o);
     }
 
     if (worldPositionStays) {

@@ -651,7 +651,7 @@ std::vector<SceneObject*> SceneLoader::BuildRoots(const PreparedScene& plan, int
         if (!po.active) o->SetActive(false);
         for (uint32_t k = 0; k < po.componentCount; ++k) {
             const PlanComponent& pc = plan.components[po.firstComponent + k];
-            Component* c = o->AddComponent(*pc.type);
+            Component* c = pc.type->create ? o->AddComponent(pc.type->create()) : nullptr;
             components[po.firstComponent + k] = c;
             if (c && !pc.enabled) c->SetEnabled(false);
         }

@@ -10,6 +10,7 @@
 
 #include "engine/core/Lifecycle.h"
 #include "engine/core/Log.h"
+#include "engine/core/SceneRoots.h"
 #include "engine/core/Time.h"
 #include "engine/data/Content.h"
 #include "engine/data/SceneLoader.h"
@@ -594,6 +595,13 @@ SceneObject* FindPath(std::string_view path, bool includeInactive)
 }
 } // namespace
 
+void DontDestroyOnLoad(SceneObject* object)
+{
+    if (!object) return;
+    SceneObject* root = object->transform().root()->sceneObject();
+    SceneManager::MoveObjectToScene(root, SceneManager::persistentScene());
+}
+
 SceneObject* Find(std::string_view nameOrPath) { return FindPath(nameOrPath, false); }
 SceneObject* FindIncludingInactive(std::string_view path) { return FindPath(path, true); }
 
@@ -618,5 +626,19 @@ std::vector<SceneObject*> FindObjectsWithTag(std::string_view tag)
         false);
     return out;
 }
+
+namespace {
+// The object model keeps root lists through these; installed before main, so no object is
+// ever made without them.
+const bool sceneRootsInstalled = [] {
+    SceneRoots::activeSceneHandle = [] { return SceneManager::GetActiveScene().handle; };
+    SceneRoots::registerRoot = &SceneManager::RegisterRoot;
+    SceneRoots::unregisterRoot = &SceneManager::UnregisterRoot;
+    SceneRoots::rootIndexOf = &SceneManager::RootIndexOf;
+    SceneRoots::setRootIndex = &SceneManager::SetRootIndex;
+    SceneRoots::setSceneOfHierarchy = &SceneManager::SetSceneOfHierarchy;
+    return true;
+}();
+} // namespace
 
 } // namespace engine

@@ -85,6 +85,9 @@ private:
     friend struct Scene;
 };
 
+// Moves a root object (or the root of the given object) into the persistent scene.
+void DontDestroyOnLoad(SceneObject* object);
+
 // Searches across loaded scenes.
 // By name, or by a path of names "Root/Child"; active objects only.
 SceneObject* Find(std::string_view nameOrPath);

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "engine/math/Vector3.h"
-#include "game/world/CameraRigManager.h"
+#include "game/core/CameraControlMode.h"
 
 class Configuration {
 public:
@@ -15,7 +15,7 @@ public:
         PUBLISHER_FULL_DEMO = 1,
         PUBLISHER_DOORS_ONLY = 2,
     };
-    using CAMERA_CONTROL_MODE = CameraRigManager::CAMERA_CONTROL_MODE;
+    using CAMERA_CONTROL_MODE = CameraControlMode;
 
     // The edition this executable was linked with (one small translation unit per edition).
     static const DEMO_TYPE kBuiltEdition;

@@ -8,10 +8,10 @@
 #include "engine/core/Ref.h"
 #include "engine/data/DataAsset.h"
 #include "engine/data/ObjectTemplate.h"
-#include "game/presentation/RenderSettingsControl.h"
+#include "game/core/RenderSettingsMoods.h"
 
 struct GameConfigurationPuzzle {
-    using Mood = RenderSettingsControl::RenderSettingsMoods;
+    using Mood = RenderSettingsMood;
 
     engine::Ref<engine::ObjectTemplate> puzzleManagerLogicalTemplate;
     engine::Ref<engine::ObjectTemplate> puzzleManagerDoorTemplate;
@@ -30,6 +30,6 @@ public:
     static constexpr std::string_view kNamePrefix = "GameConfigurationWorld_";
 
     std::string sceneName;
-    RenderSettingsControl::RenderSettingsMoods renderSettings = RenderSettingsControl::RenderSettingsMoods::DontChange;
+    RenderSettingsMood renderSettings = RenderSettingsMood::DontChange;
     std::vector<GameConfigurationPuzzle> puzzles;
 };

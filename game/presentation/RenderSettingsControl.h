@@ -5,19 +5,10 @@
 #include <cstdint>
 
 #include "engine/core/Component.h"
+#include "game/core/RenderSettingsMoods.h"
 
 class RenderSettingsControl : public engine::Component {
 public:
     // Index into a world's mood list; DontChange keeps the present mood.
-    enum class RenderSettingsMoods : int32_t {
-        Neutral = 0,
-        Angry = 1,
-        Happy = 2,
-        Suspicious = 3,
-        Sad = 4,
-        Embarrassed = 5,
-        Night = 6,
-        Transition = 7,
-        DontChange = 100,
-    };
+    using RenderSettingsMoods = RenderSettingsMood;
 };

@@ -11,19 +11,13 @@
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector3.h"
 #include "engine/render/Camera.h"
+#include "game/core/CameraControlMode.h"
 
 class PlayerCameraCollider;
 
 class CameraRigManager : public engine::Component {
 public:
-    enum class CAMERA_CONTROL_MODE : int32_t {
-        UNDEFINED = -1,
-        MOBILE_AR = 0,
-        MOBILE_TOUCH = 1,
-        WINDOWS_MOUSE_ONLY = 2,
-        WINDOWS_KEYBOARD_AND_MOUSE_OLD = 3,
-        MOBILE_TOUCH_DOORS_ONLY = 4,
-    };
+    using CAMERA_CONTROL_MODE = CameraControlMode;
 
     engine::Ref<engine::Camera> mainCamera;
     engine::Ref<PlayerCameraCollider> player;

@@ -13,7 +13,7 @@
 namespace {
 
 using engine::KeyValueStore;
-using Mood = RenderSettingsControl::RenderSettingsMoods;
+using Mood = RenderSettingsMood;
 
 // Stands in for a play space: the lookup only needs a component on the play space's object.
 class FakePlaySpace : public engine::Component {};

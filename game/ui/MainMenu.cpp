@@ -1,4 +1,4 @@
-#include "game/core/MainMenu.h"
+#include "game/ui/MainMenu.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"

@@ -10,10 +10,10 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Text.h"
-#include "game/core/Bootstrap.h"
+#include "game/ui/Bootstrap.h"
 #include "game/core/Configuration.h"
 #include "game/core/GameConfiguration.h"
-#include "game/core/MainMenu.h"
+#include "game/ui/MainMenu.h"
 #include "game/core/SaveData.h"
 #include "tests/engine/EngineFixture.h"
 

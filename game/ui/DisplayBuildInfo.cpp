@@ -1,4 +1,4 @@
-#include "game/core/DisplayBuildInfo.h"
+#include "game/ui/DisplayBuildInfo.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "game/core/Bootstrap.h"
+#include "game/ui/Bootstrap.h"
 
 #include "engine/core/Log.h"
 #include "engine/data/TypeRegistry.h"
