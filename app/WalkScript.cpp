@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "app/WalkQueries.h"
+#include "engine/query/WalkQueries.h"
 
 namespace app {
 
@@ -184,7 +184,7 @@ bool ParseCondition(LineReader& r, bool allowTimeout, WalkCondition& c)
     Token query;
     if (!r.Take("query", query)) return false;
     bool takesArgument = false;
-    if (query.quoted || !WalkQueries::Knows(query.text, takesArgument))
+    if (query.quoted || !engine::WalkQueries::Knows(query.text, takesArgument))
         return r.Fail("unknown query " + Quoted(query.text));
     c.query = query.text;
     if (takesArgument) {

@@ -4,10 +4,13 @@
 #include <string_view>
 #include <vector>
 
-#include "app/WalkValue.h"
 #include "engine/input/Input.h"
+#include "engine/query/WalkValue.h"
 
 namespace app {
+
+using engine::CompareOp;
+using engine::WalkValue;
 
 // `<query> [argument] <op> <value>`, shared by expect and wait-until.
 struct WalkCondition {

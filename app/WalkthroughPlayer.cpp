@@ -333,7 +333,7 @@ WalkthroughPlayer::StepResult WalkthroughPlayer::Run(const WalkStep& s)
 
 bool WalkthroughPlayer::Check(const WalkCondition& c, std::string& seen) const
 {
-    const QueryResult r = WalkQueries::Evaluate(c.query, c.argument);
+    const engine::QueryResult r = engine::WalkQueries::Evaluate(c.query, c.argument);
     if (!r.found) {
         seen = r.failure;
         return false;

@@ -50,7 +50,7 @@
 //   audio.masterVolume  audio.playlistMasterVolume
 //   app.quitRequested                         the game asked to quit; a script may end waiting
 //                                             for it, and the run then stops with its result
-//   ...and whatever game code adds with WalkthroughPlayer::RegisterQuery.
+//   ...and whatever game code adds with engine::WalkQueries::Register.
 // Ops: == != < <= > >= contains; without an op a query must read true.
 // Values: numbers (within 1e-4), true/false, strings (quoted or bare), [1,2,3], null/none.
 
@@ -59,8 +59,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/WalkQueries.h"
 #include "app/WalkScript.h"
+#include "engine/query/WalkQueries.h"
 
 namespace app {
 
@@ -94,13 +94,6 @@ public:
     bool wantsScreenshots() const;
     bool failed() const { return failed_; }
     const std::string& fileName() const { return fileName_; }
-
-    // Adds a query for scripts, e.g. RegisterQuery("playspace.current", fn). A key ending in
-    // ':' or '.' is a prefix and fn receives the rest of the query.
-    static void RegisterQuery(std::string key, QueryFn fn, bool takesArgument = false)
-    {
-        WalkQueries::Register(std::move(key), std::move(fn), takesArgument);
-    }
 
 private:
     enum class StepResult { Done, NeedsFrame, Failed };

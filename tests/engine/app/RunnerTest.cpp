@@ -59,8 +59,8 @@ protected:
 
     static void WalkthroughPlayerQueries()
     {
-        app::WalkthroughPlayer::RegisterQuery("test.testsRunning", [](auto, auto) {
-            return app::QueryResult::Of(app::WalkValue::Bool(Application::testsRunning));
+        engine::WalkQueries::Register("test.testsRunning", [](auto, auto) {
+            return engine::QueryResult::Of(engine::WalkValue::Bool(Application::testsRunning));
         });
     }
 

@@ -210,9 +210,9 @@ TEST_F(WalkthroughPlayerTest, KeyPressIsDownInExactlyOneFrame)
 
 TEST_F(WalkthroughPlayerTest, GameCodeCanAddQueries)
 {
-    WalkthroughPlayer::RegisterQuery("probe.answer", [](auto, auto) { return app::QueryResult::Of(app::WalkValue::Number(42)); });
-    WalkthroughPlayer::RegisterQuery("probe.echo:", [](std::string_view rest, auto) {
-        return app::QueryResult::Of(app::WalkValue::String(std::string(rest)));
+    engine::WalkQueries::Register("probe.answer", [](auto, auto) { return engine::QueryResult::Of(engine::WalkValue::Number(42)); });
+    engine::WalkQueries::Register("probe.echo:", [](std::string_view rest, auto) {
+        return engine::QueryResult::Of(engine::WalkValue::String(std::string(rest)));
     });
     EXPECT_EQ(Play("expect probe.answer == 42\nexpect probe.echo:a.b == a.b\nexpect probe.echo: == \"\""),
               WalkthroughPlayer::Status::Finished)

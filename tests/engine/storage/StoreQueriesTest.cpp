@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "app/WalkQueries.h"
+#include "engine/query/WalkQueries.h"
 #include "engine/storage/KeyValueStore.h"
 #include "tests/engine/storage/StorageTestSupport.h"
 
 namespace {
 
-using app::WalkQueries;
+using engine::WalkQueries;
 using engine::KeyValueStore;
 
 TEST(StoreQueriesTest, WalkthroughsReadWhatTheGameStored)
@@ -34,7 +34,7 @@ TEST(StoreQueriesTest, WalkthroughsReadWhatTheGameStored)
         bool takesArgument = true;
         ASSERT_TRUE(WalkQueries::Knows(c.query, takesArgument));
         EXPECT_FALSE(takesArgument);
-        const app::QueryResult r = WalkQueries::Evaluate(c.query, "");
+        const engine::QueryResult r = WalkQueries::Evaluate(c.query, "");
         EXPECT_EQ(r.found, c.found);
         if (c.found) EXPECT_DOUBLE_EQ(r.value.number, c.value);
         else EXPECT_EQ(r.failure, c.failure);

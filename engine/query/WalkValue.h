@@ -1,12 +1,13 @@
 #pragma once
+// The values walkthroughs compare, and the comparison rules.
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
-namespace app {
+namespace engine {
 
 enum class CompareOp { Equal, NotEqual, Less, LessEqual, Greater, GreaterEqual, Contains };
 
@@ -47,4 +48,4 @@ struct WalkValue {
 // numbers; `contains` looks for a substring or a vector component.
 bool Compare(const WalkValue& seen, CompareOp op, const WalkValue& expected);
 
-} // namespace app
+} // namespace engine

@@ -1,11 +1,13 @@
-#include "app/WalkValue.h"
+#include "engine/query/WalkValue.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <sstream>
 
-namespace app {
+#include <nlohmann/json.hpp>
+
+namespace engine {
 
 namespace {
 constexpr double kTolerance = 1e-4;
@@ -221,4 +223,4 @@ bool Compare(const WalkValue& seen, CompareOp op, const WalkValue& expected)
     }
 }
 
-} // namespace app
+} // namespace engine

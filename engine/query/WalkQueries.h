@@ -1,12 +1,14 @@
 #pragma once
+// The registry of what walkthroughs can read. The engine registers its own queries (scenes,
+// objects' fields, the store, audio); game code adds its keys ("playspace.current") here.
 
 #include <functional>
 #include <string>
 #include <string_view>
 
-#include "app/WalkValue.h"
+#include "engine/query/WalkValue.h"
 
-namespace app {
+namespace engine {
 
 // What a query read: a value, or the reason there is none ("no object \"A/B\"").
 struct QueryResult {
@@ -35,4 +37,4 @@ public:
     static QueryResult Evaluate(std::string_view query, std::string_view argument);
 };
 
-} // namespace app
+} // namespace engine

@@ -1,4 +1,4 @@
-#include "app/WalkQueries.h"
+#include "engine/query/WalkQueries.h"
 
 #include <map>
 #include <optional>
@@ -14,7 +14,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/storage/KeyValueStore.h"
 
-namespace app {
+namespace engine {
 
 namespace {
 
@@ -29,21 +29,21 @@ std::string Quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
 // Every field read goes through the registry's accessors here, so a change in their API
 // touches this function and FindComponent only.
-bool ReadComponentField(engine::Component& component, std::string_view field, nlohmann::json& out,
+bool ReadComponentField(Component& component, std::string_view field, nlohmann::json& out,
                         std::string& reason)
 {
-    return engine::ReadField(component, field, out, &reason);
+    return ReadField(component, field, out, &reason);
 }
 
 // The first component of the registered type or of a type derived from it.
-engine::Component* FindComponent(engine::SceneObject& object, std::string_view typeName)
+Component* FindComponent(SceneObject& object, std::string_view typeName)
 {
-    return engine::FindComponentByTypeName(object, typeName);
+    return FindComponentByTypeName(object, typeName);
 }
 
 // Walkthroughs check where things are and how far they turned; the transform keeps these
 // behind accessors rather than registered fields.
-std::optional<engine::Vector3> TransformValue(const engine::Transform& t, std::string_view field)
+std::optional<Vector3> TransformValue(const Transform& t, std::string_view field)
 {
     if (field == "position") return t.position();
     if (field == "localPosition") return t.localPosition();
@@ -59,10 +59,10 @@ std::optional<engine::Vector3> TransformValue(const engine::Transform& t, std::s
 // names an existing object is the path.
 QueryResult ObjectQuery(std::string_view rest)
 {
-    engine::SceneObject* object = nullptr;
+    SceneObject* object = nullptr;
     std::string_view path, member;
     for (size_t dot = rest.rfind('.'); dot != std::string_view::npos && dot > 0; dot = rest.rfind('.', dot - 1)) {
-        if ((object = engine::FindIncludingInactive(rest.substr(0, dot)))) {
+        if ((object = FindIncludingInactive(rest.substr(0, dot)))) {
             path = rest.substr(0, dot);
             member = rest.substr(dot + 1);
             break;
@@ -79,42 +79,41 @@ QueryResult ObjectQuery(std::string_view rest)
     if (dot == std::string_view::npos || dot == 0 || dot + 1 == member.size())
         return QueryResult::Fail("object:" + std::string(rest) + " needs <path>.active or <path>.<Component>.<field>");
     const std::string_view typeName = member.substr(0, dot), field = member.substr(dot + 1);
-    engine::Component* component = FindComponent(*object, typeName);
+    Component* component = FindComponent(*object, typeName);
     if (!component) return QueryResult::Fail("no component " + Quoted(typeName) + " on " + Quoted(path));
     nlohmann::json value;
     std::string reason;
     if (ReadComponentField(*component, field, value, reason)) return QueryResult::Of(WalkValue::FromJson(value));
     if (field == "enabled") return QueryResult::Of(WalkValue::Bool(component->enabled()));
-    if (auto* t = dynamic_cast<engine::Transform*>(component)) {
-        if (std::optional<engine::Vector3> v = TransformValue(*t, field)) return QueryResult::Of(WalkValue::Vector({v->x, v->y, v->z}));
+    if (auto* t = dynamic_cast<Transform*>(component)) {
+        if (std::optional<Vector3> v = TransformValue(*t, field)) return QueryResult::Of(WalkValue::Vector({v->x, v->y, v->z}));
     }
     return QueryResult::Fail(reason.empty() ? "no field " + Quoted(field) + " on " + std::string(typeName) : reason);
 }
 
 std::map<std::string, Entry, std::less<>> BuiltIns()
 {
-    using engine::SceneManager;
     std::map<std::string, Entry, std::less<>> t;
     t["scene.active.name"] = {[](auto, auto) { return QueryResult::Of(WalkValue::String(SceneManager::GetActiveScene().name())); }};
     t["scene.active.buildIndex"] = {[](auto, auto) { return QueryResult::Of(WalkValue::Number(SceneManager::GetActiveScene().buildIndex())); }};
     t["scene.count"] = {[](auto, auto) { return QueryResult::Of(WalkValue::Number(SceneManager::sceneCount())); }};
-    t["frame"] = {[](auto, auto) { return QueryResult::Of(WalkValue::Number(engine::Time::frameCount)); }};
-    t["time"] = {[](auto, auto) { return QueryResult::Of(WalkValue::Number(engine::Time::time)); }};
-    t["log.contains"] = {[](auto, std::string_view text) { return QueryResult::Of(WalkValue::Bool(engine::Log::Contains(text))); }, true};
+    t["frame"] = {[](auto, auto) { return QueryResult::Of(WalkValue::Number(Time::frameCount)); }};
+    t["time"] = {[](auto, auto) { return QueryResult::Of(WalkValue::Number(Time::time)); }};
+    t["log.contains"] = {[](auto, std::string_view text) { return QueryResult::Of(WalkValue::Bool(Log::Contains(text))); }, true};
     t["object:"] = {[](std::string_view rest, auto) { return ObjectQuery(rest); }};
-    t["app.quitRequested"] = {[](auto, auto) { return QueryResult::Of(WalkValue::Bool(engine::Application::quitRequested())); }};
-    t["audio.masterVolume"] = {[](auto, auto) { return QueryResult::Of(WalkValue::Number(engine::AudioService::masterVolume())); }};
+    t["app.quitRequested"] = {[](auto, auto) { return QueryResult::Of(WalkValue::Bool(Application::quitRequested())); }};
+    t["audio.masterVolume"] = {[](auto, auto) { return QueryResult::Of(WalkValue::Number(AudioService::masterVolume())); }};
     t["audio.playlistMasterVolume"] = {
-        [](auto, auto) { return QueryResult::Of(WalkValue::Number(engine::AudioService::playlistMasterVolume())); }};
+        [](auto, auto) { return QueryResult::Of(WalkValue::Number(AudioService::playlistMasterVolume())); }};
     // Stored progress as the game saved it; a key of the other type reads as absent.
     t["store.int:"] = {[](std::string_view key, auto) {
         int value = 0;
-        if (engine::KeyValueStore::TryGetInt(key, value)) return QueryResult::Of(WalkValue::Number(value));
+        if (KeyValueStore::TryGetInt(key, value)) return QueryResult::Of(WalkValue::Number(value));
         return QueryResult::Fail("no integer " + Quoted(key) + " in the store");
     }};
     t["store.float:"] = {[](std::string_view key, auto) {
         float value = 0.0f;
-        if (engine::KeyValueStore::TryGetFloat(key, value)) return QueryResult::Of(WalkValue::Number(value));
+        if (KeyValueStore::TryGetFloat(key, value)) return QueryResult::Of(WalkValue::Number(value));
         return QueryResult::Fail("no float " + Quoted(key) + " in the store");
     }};
     return t;
@@ -169,4 +168,4 @@ QueryResult WalkQueries::Evaluate(std::string_view query, std::string_view argum
     return e->fn(rest, argument);
 }
 
-} // namespace app
+} // namespace engine

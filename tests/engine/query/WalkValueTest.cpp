@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "app/WalkValue.h"
+#include <nlohmann/json.hpp>
 
-using namespace app;
+#include "engine/query/WalkValue.h"
+
+using namespace engine;
 
 namespace {
 
