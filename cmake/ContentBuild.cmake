@@ -6,16 +6,17 @@
 # through content paths starting with "generated/" (engine/data/Content.h).
 
 set(THRESHOLD_GENERATED_CONTENT_DIR "${CMAKE_BINARY_DIR}/generated-content")
-target_compile_definitions(threshold_engine PUBLIC
+target_compile_definitions(threshold_engine_data PUBLIC
   THRESHOLD_GENERATED_CONTENT_DIR="${THRESHOLD_GENERATED_CONTENT_DIR}")
 
 file(GLOB_RECURSE CONTENT_BUILD_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/content_build/*.cpp)
 list(FILTER CONTENT_BUILD_SOURCES EXCLUDE REGEX ".*/main\\.cpp$")
 add_library(threshold_content_build OBJECT ${CONTENT_BUILD_SOURCES})
-target_link_libraries(threshold_content_build PUBLIC threshold_engine)
+target_link_libraries(threshold_content_build PUBLIC threshold_engine PRIVATE ${STB_LIBRARY})
+target_include_directories(threshold_content_build SYSTEM PRIVATE ${STB_INCLUDE_DIR})
 
 add_executable(content-build ${CMAKE_SOURCE_DIR}/tools/content_build/main.cpp)
-target_link_libraries(content-build PRIVATE threshold_content_build threshold_engine)
+target_link_libraries(content-build PRIVATE threshold_content_build ${THRESHOLD_ENGINE_LAYERS})
 
 # A missing synthesiser is reported by the tool itself when it runs, as one clear error that
 # fails the build; configuring still works so the rest of the project can be looked at.
