@@ -1,7 +1,10 @@
 #pragma once
 // Multicast listener list. Invoke walks a snapshot, so listeners added or removed while it
-// raises take effect from the next raise; listeners whose owner is destroyed are skipped.
+// raises take effect from the next raise; listeners whose owner is destroyed are skipped, and
+// dropped from the list at the next add or raise, so a list that lives for the whole run does
+// not grow with every owner that came and went.
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <functional>
@@ -78,9 +81,10 @@ public:
         return false;
     }
 
-    // Drops every registration of this owner.
+    // Drops every registration of this owner (methods and callables alike).
     void RemoveAll(const void* owner)
     {
+        if (!entries_) return;
         auto next = Copy();
         std::erase_if(*next, [owner](const Entry& e) { return e.rawOwner == owner; });
         entries_ = std::move(next);
@@ -93,10 +97,15 @@ public:
     {
         const auto snapshot = entries_; // keeps this raise's list alive whatever listeners do
         if (!snapshot) return;
+        bool sawDead = false;
         for (const Entry& e : *snapshot) {
-            if (e.hasRef && !e.owner) continue;
+            if (e.hasRef && !e.owner) {
+                sawDead = true;
+                continue;
+            }
             e.fn(args...);
         }
+        if (sawDead) PruneDead();
     }
     void operator()(Args... args) const { Invoke(args...); }
 
@@ -133,6 +142,17 @@ private:
         return e;
     }
 
+    static bool IsDead(const Entry& e) { return e.hasRef && !e.owner; }
+
+    // Pruning replaces the list rather than editing it, as a raise may be walking it.
+    void PruneDead() const
+    {
+        if (!entries_ || std::none_of(entries_->begin(), entries_->end(), IsDead)) return;
+        auto next = Copy();
+        std::erase_if(*next, IsDead);
+        entries_ = std::move(next);
+    }
+
     std::shared_ptr<std::vector<Entry>> Copy() const
     {
         return entries_ ? std::make_shared<std::vector<Entry>>(*entries_)
@@ -143,12 +163,13 @@ private:
     {
         e.id = ++lastId_;
         auto next = Copy();
+        std::erase_if(*next, IsDead);
         next->push_back(std::move(e));
         entries_ = std::move(next);
         return lastId_;
     }
 
-    std::shared_ptr<std::vector<Entry>> entries_;
+    mutable std::shared_ptr<std::vector<Entry>> entries_;
     Id lastId_ = 0;
 };
 

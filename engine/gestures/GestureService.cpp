@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "engine/core/EngineSystem.h"
 #include "engine/core/Time.h"
 #include "engine/gestures/ScaleGestureRecognizer.h"
 #include "engine/input/Input.h"
 #include "engine/input/PointerRouting.h"
-#include "engine/platform/Application.h"
 
 namespace engine {
 

@@ -81,4 +81,32 @@ TEST_F(CallbacksTest, ListenersOfDestroyedOwnersAreSkipped)
     EXPECT_EQ(lambdaCalls, 1);
 }
 
+// A list that outlives its listeners (the game's event hub lives for the whole run) sheds the
+// entries of destroyed owners at the next add or raise, and one call drops all of an owner's.
+TEST_F(CallbacksTest, EntriesOfDestroyedOwnersLeaveTheList)
+{
+    Callbacks<int> raised, added;
+    for (Callbacks<int>* cb : {&raised, &added}) {
+        auto* gone = Make("gone")->AddComponent<Listener>();
+        auto* stays = Make("stays")->AddComponent<Listener>();
+        cb->Add(gone, &Listener::OnValue);
+        cb->Add(gone, [](int) {});
+        cb->Add(stays, &Listener::OnValue);
+        Destroy(gone->sceneObject());
+        Step();
+        EXPECT_EQ(cb->Count(), 3u); // nothing has touched the list since
+    }
+    raised.Invoke(1);
+    EXPECT_EQ(raised.Count(), 1u);
+    added.Add([](int) {});
+    EXPECT_EQ(added.Count(), 2u);
+
+    auto* owner = Make("owner")->AddComponent<Listener>();
+    added.Add(owner, &Listener::OnValue);
+    added.Add(owner, &Listener::OnOther);
+    added.Add(owner, [](int) {});
+    added.RemoveAll(owner);
+    EXPECT_EQ(added.Count(), 2u);
+}
+
 } // namespace

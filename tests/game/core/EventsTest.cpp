@@ -118,4 +118,22 @@ TEST_F(EventsTest, InitializeSetsTheInstanceAndOnlyItsOwnDestructionClearsIt)
     EXPECT_EQ(Events::GetInstance(), nullptr);
 }
 
+// The hub lives for the whole run while puzzles come and go: a listener destroyed without
+// unsubscribing must not stay in the list for ever.
+TEST_F(EventsTest, AListenerWhoseOwnerDiedIsGoneFromTheList)
+{
+    for (List event : kPlainEvents) {
+        Callbacks<>& list = hub->*event;
+        for (int i = 0; i < 20; ++i) {
+            Listener* puzzle = MakeListener("puzzle", list);
+            list.Add(puzzle, &Listener::Heard);
+            Destroy(puzzle->sceneObject());
+            Step();
+            list.Invoke();
+        }
+        EXPECT_EQ(list.Count(), 0u);
+    }
+    EXPECT_TRUE(Journal::lines().empty());
+}
+
 } // namespace
