@@ -11,7 +11,9 @@ AnimationCurve::AnimationCurve(std::initializer_list<Keyframe> keyframes) {
 
 float AnimationCurve::Evaluate(float time) const {
     if (keys.empty()) return 0.0f;
-    if (time <= keys.front().time) return keys.front().value;
+    // NaN (a 0 / 0 sample time from content) fails every comparison below and would read past
+    // the keys: it takes the first key, as any time before the curve does.
+    if (!(time > keys.front().time)) return keys.front().value;
     if (time >= keys.back().time) return keys.back().value;
 
     // First key strictly after time; the range checks above guarantee a predecessor.

@@ -26,8 +26,10 @@ struct Mathf {
     // An empty list gives 0 rather than an infinity leaking into game state.
     static float Min(std::initializer_list<float> values);
     static float Max(std::initializer_list<float> values);
+    // NaN clamps to the lower bound: callers sample at time / duration, and content can make
+    // that 0 / 0, which must land on a defined value rather than spread through game state.
     static constexpr float Clamp(float value, float min, float max) {
-        return value < min ? min : (value > max ? max : value);
+        return !(value >= min) ? min : (value > max ? max : value);
     }
     static constexpr float Clamp01(float value) { return Clamp(value, 0.0f, 1.0f); }
 

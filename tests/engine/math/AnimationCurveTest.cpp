@@ -23,6 +23,14 @@ TEST(AnimationCurveTest, LinearIsStraightAndClampedOutside) {
                   {{-1, 0}, {0, 0}, {0.5f, 2.5f}, {1, 5}, {1.5f, 7.5f}, {2, 10}, {3, 10}});
 }
 
+// Sampling at time / duration turns a zero duration into 0 / 0: NaN evaluates to the first key.
+TEST(AnimationCurveTest, NaNTimeGivesTheFirstKey) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_EQ(AnimationCurve::Linear(0, 3, 2, 10).Evaluate(nan), 3.0f);
+    EXPECT_EQ((AnimationCurve{Keyframe{1, 7}, Keyframe{2, 1}, Keyframe{3, 9}}).Evaluate(nan), 7.0f);
+    EXPECT_EQ((AnimationCurve{Keyframe{0.5f, 4}}).Evaluate(nan), 4.0f);
+}
+
 TEST(AnimationCurveTest, EaseInOutUsesFlatTangents) {
     // Flat-tangent Hermite is smoothstep: 3(1/4)^2 - 2(1/4)^3 = 0.15625.
     ExpectSamples(AnimationCurve::EaseInOut(0, 0, 1, 10), {{0.25f, 1.5625f}, {0.5f, 5}, {0.75f, 8.4375f}, {2, 10}});

@@ -68,6 +68,16 @@ TEST(MathfInterpolation, LerpClampsAndUnclampedExtrapolates) {
     EXPECT_FLOAT_EQ(Mathf::LerpUnclamped(10.0f, 20.0f, 2.0f), 30.0f);
 }
 
+// A 0 / 0 progress from content is NaN: clamps give the lower bound, so what is built on them
+// (lerps, smoothsteps) lands on its start instead of poisoning positions.
+TEST(MathfInterpolation, NaNClampsToTheLowerBound) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_EQ(Mathf::Clamp(nan, -2.0f, 3.0f), -2.0f);
+    EXPECT_EQ(Mathf::Clamp01(nan), 0.0f);
+    EXPECT_EQ(Mathf::Lerp(10.0f, 20.0f, nan), 10.0f);
+    EXPECT_EQ(Mathf::SmoothStep(10.0f, 20.0f, nan), 10.0f);
+}
+
 TEST(MathfInterpolation, InverseLerp) {
     EXPECT_EQ(Mathf::InverseLerp(5.0f, 5.0f, 5.0f), 0.0f);
     EXPECT_EQ(Mathf::InverseLerp(5.0f, 5.0f, 100.0f), 0.0f);
