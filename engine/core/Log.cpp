@@ -1,6 +1,8 @@
 #include "engine/core/Log.h"
 
+#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <iostream>
 
@@ -23,6 +25,22 @@ LogState& State()
     return state;
 }
 
+// "2026-12-25 04:47:56.123": the file collects many runs, so its lines carry the date; the
+// console shows the time of day only.
+std::string Stamp(bool withDate)
+{
+    using namespace std::chrono;
+    const auto now = system_clock::now();
+    const std::time_t seconds = system_clock::to_time_t(now);
+    const int ms = static_cast<int>(duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    char text[40];
+    const size_t n = std::strftime(text, sizeof text, withDate ? "%Y-%m-%d %H:%M:%S" : "%H:%M:%S", &local);
+    std::snprintf(text + n, sizeof text - n, ".%03d ", ms);
+    return text;
+}
+
 const char* Prefix(LogLevel level)
 {
     switch (level) {
@@ -40,11 +58,11 @@ void Log::Write(LogLevel level, std::string_view message)
     std::string line = std::string(Prefix(level)) + std::string(message);
     if (level == LogLevel::Error) ++s.errors;
     if (level >= s.consoleLevel && s.consoleLevel != LogLevel::None) {
-        std::fputs(line.c_str(), stderr);
+        std::fputs((Stamp(false) + line).c_str(), stderr);
         std::fputc('\n', stderr);
     }
     if (s.file.is_open()) {
-        s.file << line << '\n';
+        s.file << Stamp(true) << line << '\n';
         s.file.flush();
     }
     s.record.push_back(std::move(line));

@@ -1,6 +1,7 @@
 #pragma once
 // The platform log: info, warning and error lines to stderr, to a log file in the user
 // data folder, and into a bounded in-memory record that tests and walkthroughs can read.
+// Printed lines carry a time stamp (the file's with the date); the record keeps the bare text.
 
 #include <deque>
 #include <functional>
