@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <sstream>
@@ -9,6 +10,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/storage/KeyValueStore.h"
+#include "engine/storage/Paths.h"
 #include "engine/math/Mathf.h"
 #include "engine/render/Camera.h"
 #include "engine/platform/Screen.h"
@@ -318,15 +320,22 @@ WalkthroughPlayer::StepResult WalkthroughPlayer::Run(const WalkStep& s)
             return Fail(s, "a clickable UI element at \"" + s.objectPath + "\"", why);
         return StepResult::NeedsFrame;
     }
-    case K::Screenshot:
+    case K::Screenshot: {
+        // A relative file lands in the data folder, beside the run's store and log, not in
+        // whatever folder the run was started from.
+        const std::filesystem::path file(s.message);
+        const std::string path = file.is_absolute() || engine::Paths::userDataFolder().empty()
+                                     ? s.message
+                                     : (std::filesystem::path(engine::Paths::userDataFolder()) / file).string();
         // Asked for now, written when the next frame has been drawn.
         if (k == 0) {
-            engine::ScreenCapture::CaptureScreenshot(s.message);
+            engine::ScreenCapture::CaptureScreenshot(path);
             return StepResult::NeedsFrame;
         }
-        if (!engine::ScreenCapture::Wrote(s.message))
-            return Fail(s, "a screenshot written to " + s.message, "no file written (see the log)");
+        if (!engine::ScreenCapture::Wrote(path))
+            return Fail(s, "a screenshot written to " + path, "no file written (see the log)");
         return StepResult::Done;
+    }
     }
     return StepResult::Done;
 }

@@ -35,7 +35,7 @@
 //                                       run would have left it; steps before the first frame
 //                                       run before any component's Start
 //   screenshot <file>                   writes a PNG of the next frame (the runner then draws
-//                                       offscreen)
+//                                       offscreen); a relative file goes into the data folder
 // Positions are fractions 0..1 of the screen, origin bottom left, or "@Path/To/Object": where
 // the object's position shows on screen through the main camera, looked up when the step
 // starts (a step fails when there is no main camera, the object is missing or inactive, or it
