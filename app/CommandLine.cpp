@@ -30,6 +30,19 @@ bool ParseWhole(const std::string& s, T max, T& out)
     return true;
 }
 
+// "WxH" in pixels; both sides from 100 to 8192, which every GL driver we ship on can draw.
+bool WindowSize(const std::string& value, RunOptions& o)
+{
+    const size_t x = value.find_first_of("xX");
+    if (x == std::string::npos) return false;
+    int w = 0, h = 0;
+    if (!ParseWhole(value.substr(0, x), 8192, w) || !ParseWhole(value.substr(x + 1), 8192, h)) return false;
+    if (w < 100 || h < 100) return false;
+    o.windowWidth = w;
+    o.windowHeight = h;
+    return true;
+}
+
 bool NonEmpty(const std::string& value, std::string& out, std::string& why)
 {
     if (value.empty()) {
@@ -84,6 +97,12 @@ const std::vector<Flag>& Flags()
          }},
         {"--screenshot", "FILE", "write a PNG of the last frame (needs the renderer)",
          [](RunOptions& o, const std::string& v, std::string& why) { return NonEmpty(v, o.screenshot, why); }},
+        {"--window-size", "WxH", "window (or picture) size in pixels, e.g. 360x640; default 1280x720",
+         [](RunOptions& o, const std::string& v, std::string& why) {
+             if (WindowSize(v, o)) return true;
+             why = "expects WIDTHxHEIGHT, each 100 to 8192 pixels, not \"" + v + "\"";
+             return false;
+         }},
     };
     return flags;
 }

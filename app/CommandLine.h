@@ -21,6 +21,8 @@ struct RunOptions {
     bool stats = false;
     std::optional<engine::LogLevel> logLevel;
     std::string screenshot;
+    int windowWidth = 1280; // pixels, for the window and for offscreen pictures
+    int windowHeight = 720;
 };
 
 // Turns the executable's arguments into RunOptions. It checks only the form of each value;

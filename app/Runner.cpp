@@ -149,8 +149,8 @@ int Runner::Start(const RunOptions& options)
     if (realWindow || wantsPictures) {
         WindowOptions window;
         window.offscreen = !realWindow;
-        window.width = 1280;
-        window.height = 720;
+        window.width = options.windowWidth;
+        window.height = options.windowHeight;
         window.vsync = realWindow;
         std::string why;
         if (!Window::Open(window, &why)) {

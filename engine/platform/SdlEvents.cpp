@@ -91,16 +91,8 @@ Vector2 SdlEvents::WindowPointToScreen(float x, float y)
 {
     // Mouse positions come in window points; on a high-density display the drawable has more
     // pixels than the window has points.
-    float sx = 1.0f, sy = 1.0f;
-    if (SDL_Window* w = Window::handle()) {
-        int ww = 0, wh = 0;
-        SDL_GetWindowSize(w, &ww, &wh);
-        if (ww > 0 && wh > 0) {
-            sx = static_cast<float>(Screen::width) / static_cast<float>(ww);
-            sy = static_cast<float>(Screen::height) / static_cast<float>(wh);
-        }
-    }
-    return TopLeftPixelsToScreen(x * sx, y * sy);
+    const Vector2 density = Window::pixelsPerPoint();
+    return TopLeftPixelsToScreen(x * density.x, y * density.y);
 }
 
 Vector2 SdlEvents::TopLeftPixelsToScreen(float x, float y) { return {x, static_cast<float>(Screen::height) - y}; }
@@ -138,17 +130,16 @@ void SdlEvents::Translate(const SDL_Event& e)
         switch (e.window.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESIZED:
-            if (Window::isOpen()) Window::RefreshSize();
-            else if (e.window.data1 > 0 && e.window.data2 > 0) {
-                Screen::width = e.window.data1;
-                Screen::height = e.window.data2;
-            }
+            // The size is the event's, never SDL's idea of the window: after a fullscreen
+            // request the two differ from the truth together (see Window::SizeReports).
+            if (Window::sizeReports() == Window::SizeReports::SdlWindowEvents)
+                Window::ApplyReportedSize(e.window.data1, e.window.data2);
             break;
         case SDL_WINDOWEVENT_DISPLAY_CHANGED: {
             // Gesture thresholds are inches: a move to a denser display changes the pixels.
             float ddpi = 0.0f;
             Screen::dpi = SDL_GetDisplayDPI(e.window.data1, &ddpi, nullptr, nullptr) == 0 && ddpi > 0.0f ? ddpi : 0.0f;
-            if (Window::isOpen()) Window::RefreshSize();
+            Window::RefreshSize();
             break;
         }
         case SDL_WINDOWEVENT_FOCUS_GAINED: Application::SetFocused(true); break;
@@ -160,6 +151,12 @@ void SdlEvents::Translate(const SDL_Event& e)
         default: break;
         }
         break;
+
+    case SDL_SYSWMEVENT: {
+        int w = 0, h = 0;
+        if (Window::ReadX11Configure(e, w, h)) Window::ApplyReportedSize(w, h);
+        break;
+    }
 
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:

@@ -13,27 +13,43 @@
 namespace engine {
 
 ENGINE_ENUM(Canvas::ScaleMode, ConstantPixelSize, ScaleWithScreenSize)
+ENGINE_ENUM(Canvas::ScreenMatchMode, MatchWidthOrHeight, Expand, Shrink)
 ENGINE_FIELDS(Canvas, uiScaleMode, referenceResolution, matchWidthOrHeight, constantScaleFactor, sortingOrder,
-              overrideSorting)
+              overrideSorting, screenMatchMode, referenceFollowsOrientation)
 
-float Canvas::ComputeScale(ScaleMode mode, Vector2 reference, float match, float constant, Vector2 screen)
+float Canvas::ScaleFor(Vector2 screen) const
 {
-    if (mode == ScaleMode::ConstantPixelSize) return constant > 0.0f ? constant : 1.0f;
-    if (reference.x <= 0.0f || reference.y <= 0.0f || screen.x <= 0.0f || screen.y <= 0.0f) return 1.0f;
-    // Blending in log space keeps a half-and-half match fair: doubling the width and halving
-    // the height leaves the scale at 1.
-    const float logW = std::log2(screen.x / reference.x);
-    const float logH = std::log2(screen.y / reference.y);
-    const float t = std::clamp(match, 0.0f, 1.0f);
-    return std::exp2(logW + (logH - logW) * t);
+    float scale = 1.0f;
+    if (uiScaleMode == ScaleMode::ConstantPixelSize) {
+        scale = constantScaleFactor;
+    } else {
+        Vector2 reference = referenceResolution;
+        if (!(reference.x > 0.0f && reference.y > 0.0f && screen.x > 0.0f && screen.y > 0.0f)) return 1.0f;
+        // A square screen has no orientation to follow.
+        if (referenceFollowsOrientation && screen.x != screen.y && (screen.y > screen.x) != (reference.y > reference.x))
+            reference = {reference.y, reference.x};
+        const float byWidth = screen.x / reference.x, byHeight = screen.y / reference.y;
+        switch (screenMatchMode) {
+        case ScreenMatchMode::Expand: scale = std::min(byWidth, byHeight); break;
+        case ScreenMatchMode::Shrink: scale = std::max(byWidth, byHeight); break;
+        case ScreenMatchMode::MatchWidthOrHeight: {
+            // Blending in log space keeps a half-and-half match fair: doubling the width and
+            // halving the height leaves the scale at 1.
+            const float t = std::isfinite(matchWidthOrHeight) ? std::clamp(matchWidthOrHeight, 0.0f, 1.0f) : 0.0f;
+            scale = std::exp2(std::log2(byWidth) + (std::log2(byHeight) - std::log2(byWidth)) * t);
+            break;
+        }
+        }
+    }
+    // A file's zero, negative or absurd numbers must not collapse or blow up the interface.
+    return std::isfinite(scale) && scale > 0.0f ? scale : 1.0f;
 }
 
 float Canvas::scaleFactor() const
 {
     const Canvas* root = rootCanvas();
     if (root != this) return root->scaleFactor();
-    return ComputeScale(uiScaleMode, referenceResolution, matchWidthOrHeight, constantScaleFactor,
-                        {static_cast<float>(Screen::width), static_cast<float>(Screen::height)});
+    return ScaleFor({static_cast<float>(Screen::width), static_cast<float>(Screen::height)});
 }
 
 Rect Canvas::pixelRectInUnits() const

@@ -43,6 +43,14 @@ TEST(CommandLineTest, ReadsEveryFlagAndItsValue)
     EXPECT_EQ(o.seed, 4294967295u);
     EXPECT_EQ(o.scene, "1");
     EXPECT_EQ(o.screenshot, "x.png"); // the runner draws offscreen to write it
+    EXPECT_EQ(o.windowWidth, 1280);
+    EXPECT_EQ(o.windowHeight, 720);
+    ASSERT_EQ(Parse({"--window-size", "360x640"}, o, error), CommandLine::Outcome::Run) << error;
+    EXPECT_EQ(o.windowWidth, 360);
+    EXPECT_EQ(o.windowHeight, 640);
+    ASSERT_EQ(Parse({"--window-size=8192X100"}, o, error), CommandLine::Outcome::Run) << error;
+    EXPECT_EQ(o.windowWidth, 8192);
+    EXPECT_EQ(o.windowHeight, 100);
 
     EXPECT_EQ(Parse({"--frames", "3", "--help"}, o, error), CommandLine::Outcome::Help);
 }
@@ -69,6 +77,12 @@ TEST(CommandLineTest, BadArgumentsNameTheFlagAndTheProblem)
         {{"-h"}, "unknown option \"-h\""},
         {{"extra"}, "unexpected argument \"extra\""},
         {{"--headless", "--walkthrough"}, "--walkthrough needs a value"},
+        {{"--window-size", "1280"}, "--window-size expects WIDTHxHEIGHT"},
+        {{"--window-size", "99x640"}, "--window-size expects WIDTHxHEIGHT"},
+        {{"--window-size", "360x8193"}, "--window-size expects WIDTHxHEIGHT"},
+        {{"--window-size", "x640"}, "--window-size expects WIDTHxHEIGHT"},
+        {{"--window-size", "360x640x2"}, "--window-size expects WIDTHxHEIGHT"},
+        {{"--window-size", "-360x640"}, "--window-size expects WIDTHxHEIGHT"},
     };
     for (const Case& c : cases) {
         RunOptions o;
@@ -82,7 +96,7 @@ TEST(CommandLineTest, UsageListsEveryFlagOnItsOwnLine)
 {
     const std::string usage = CommandLine::Usage();
     for (const char* flag : {"--help", "--headless", "--frames N", "--seed N", "--scene NAME|INDEX", "--walkthrough FILE",
-                             "--data-dir DIR", "--content DIR", "--stats", "--log-level LEVEL", "--screenshot FILE"})
+                             "--data-dir DIR", "--content DIR", "--stats", "--log-level LEVEL", "--screenshot FILE", "--window-size WxH"})
         EXPECT_NE(usage.find(std::string("\n  ") + flag + " "), std::string::npos) << flag;
 }
 

@@ -6,10 +6,17 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/Screen.h"
 #include "engine/platform/SdlEvents.h"
+#include "engine/platform/Window.h"
 #include "tests/engine/EngineFixture.h"
 
 using namespace engine;
 using namespace enginetest;
+
+namespace enginetest {
+// A configure notice from the X server for one X window, as SDL hands it on. Apart, in
+// X11ConfigureNotice.cpp, because X11's global names (Window, Screen, KeyCode) clash here.
+void PushX11Configure(unsigned long x11Window, int width, int height);
+} // namespace enginetest
 
 namespace {
 
@@ -26,14 +33,14 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        Screen::width = 1000;
-        Screen::height = 800;
+        Window::ApplyReportedSize(1000, 800); // Screen, and the points the mouse comes in
         ASSERT_TRUE(SdlEvents::Install());
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     }
     void TearDown() override
     {
         SdlEvents::Uninstall();
+        Window::TakeSizesFrom(Window::SizeReports::SdlWindowEvents);
         EngineTest::TearDown();
     }
 
@@ -201,6 +208,72 @@ TEST_F(SdlEventsTest, WindowAndApplicationEventsReachScreenAndApplication)
     Push(quit);
     Step();
     EXPECT_TRUE(Application::quitRequested());
+}
+
+// On X11, SDL announces a fullscreen request's size as a resize although the window may never
+// take it (no window manager, or one that refuses); only the X server's notices count there.
+TEST_F(SdlEventsTest, WithX11SizeReportsOnlyTheServersConfigureNoticesMoveScreen)
+{
+    constexpr unsigned long kOurs = 0x400006, kOther = 0x400099;
+    Window::TakeSizesFrom(Window::SizeReports::X11Configure, kOurs);
+    WindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, 1920, 1080); // what SDL says after F11
+    WindowEvent(SDL_WINDOWEVENT_RESIZED, 1920, 1080);
+    PushX11Configure(kOther, 640, 480); // another X window's notice
+    Step();
+    EXPECT_EQ(Screen::width, 1000);
+    EXPECT_EQ(Screen::height, 800);
+
+    PushX11Configure(kOurs, 1920, 1080); // a window manager did make it fullscreen
+    Step();
+    EXPECT_EQ(Screen::width, 1920);
+    EXPECT_EQ(Screen::height, 1080);
+
+    // Other drivers report through SDL's own events.
+    Window::TakeSizesFrom(Window::SizeReports::SdlWindowEvents);
+    PushX11Configure(kOurs, 1280, 720);
+    WindowEvent(SDL_WINDOWEVENT_RESIZED, 800, 600);
+    Step();
+    EXPECT_EQ(Screen::width, 800);
+    EXPECT_EQ(Screen::height, 600);
+}
+
+// The whole F11 path on a real (offscreen) window, whose driver, like X11 without a window
+// manager, announces the display's size and keeps the window as it was.
+TEST_F(SdlEventsTest, F11LeavesScreenAloneUntilTheWindowSystemReportsASize)
+{
+    WindowOptions options;
+    options.offscreen = true;
+    std::string why;
+    ASSERT_TRUE(Window::Open(options, &why)) << why; // left open: closing unloads the GL driver
+    Window::TakeSizesFrom(Window::SizeReports::X11Configure, 77);
+    Window::ApplyReportedSize(1280, 720);
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+
+    Key(SDLK_F11, true);
+    Key(SDLK_F11, false);
+    Step(2);
+    ASSERT_TRUE(Window::fullscreen());
+    int sdlWidth = 0, sdlHeight = 0;
+    SDL_GetWindowSize(Window::handle(), &sdlWidth, &sdlHeight);
+    ASSERT_NE(sdlWidth, 1280) << "the driver no longer announces the requested size; this test shows nothing";
+    EXPECT_EQ(Screen::width, 1280);
+    EXPECT_EQ(Screen::height, 720);
+
+    PushX11Configure(77, 1920, 1080);
+    Step();
+    EXPECT_EQ(Screen::width, 1920);
+    EXPECT_EQ(Screen::height, 1080);
+    // The mouse is scaled by the reported size, not by SDL's idea of the window.
+    MouseButton(true, 960, 270);
+    Step();
+    EXPECT_EQ(Input::mousePosition(), (Vector3{960, 810, 0}));
+    MouseButton(false, 960, 270);
+
+    Key(SDLK_F11, true);
+    Key(SDLK_F11, false);
+    Step();
+    EXPECT_FALSE(Window::fullscreen());
+    EXPECT_EQ(Screen::width, 1920);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // Rectangles under anchors, pivots and canvas scaling, in canvas units and screen pixels.
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/platform/Screen.h"
 #include "engine/ui/Image.h"
@@ -30,26 +32,89 @@ void ExpectRect(const Rect& r, float x, float y, float w, float h, const std::st
     EXPECT_NEAR(r.height, h, 1e-3) << what;
 }
 
-TEST_F(UiLayoutTest, CanvasScaleFollowsWidthHeightOrTheirLogBlend)
+TEST_F(UiLayoutTest, CanvasScaleForEachModeOrientationAndBadSetting)
 {
+    using Mode = Canvas::ScreenMatchMode;
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
     struct Case {
+        const char* what;
         Vector2 screen;
-        float match;
+        Mode mode;
+        bool followsOrientation;
         float scale;
+        float match = 0.5f;
+        Vector2 reference{1280, 720};
     } cases[] = {
-        {{1280, 720}, 0.5f, 1.0f},  // the reference itself
-        {{2560, 1440}, 0.0f, 2.0f}, // twice as large either way
-        {{2560, 1440}, 1.0f, 2.0f},
-        {{2560, 720}, 0.0f, 2.0f},  // wider only: width match scales, height match does not
-        {{2560, 720}, 1.0f, 1.0f},
-        {{2560, 360}, 0.5f, 1.0f},  // doubled and halved cancel out in a half blend
-        {{640, 720}, 0.5f, std::sqrt(0.5f)},
+        // The whole reference stays on screen, turned to the screen's orientation.
+        {"the reference itself", {1280, 720}, Mode::Expand, true, 1.0f},
+        {"full HD", {1920, 1080}, Mode::Expand, true, 1.5f},
+        {"small landscape", {640, 360}, Mode::Expand, true, 0.5f},
+        {"small portrait reads 720 x 1280", {360, 640}, Mode::Expand, true, 0.5f},
+        {"portrait", {720, 1280}, Mode::Expand, true, 1.0f},
+        {"tall phone: the short side decides", {1080, 2340}, Mode::Expand, true, 1.5f},
+        {"ultra-wide: the height decides", {2560, 1080}, Mode::Expand, true, 1.5f},
+        {"4:3: the width decides", {1024, 768}, Mode::Expand, true, 0.8f},
+        {"a square screen is not turned", {720, 720}, Mode::Expand, true, 0.5625f},
+        {"portrait without turning: tiny", {360, 640}, Mode::Expand, false, 0.28125f},
+        {"a square reference is never turned", {360, 640}, Mode::Expand, true, 0.5f, 0.5f, {720, 720}},
+        // The reference covers the screen.
+        {"shrink, ultra-wide", {2560, 1080}, Mode::Shrink, true, 2.0f},
+        {"shrink, tall phone", {1080, 2340}, Mode::Shrink, true, 1.828125f},
+        // Width, height or their blend in log space.
+        {"width match, wider only", {2560, 720}, Mode::MatchWidthOrHeight, false, 2.0f, 0.0f},
+        {"height match, wider only", {2560, 720}, Mode::MatchWidthOrHeight, false, 1.0f, 1.0f},
+        {"doubled and halved cancel out", {2560, 360}, Mode::MatchWidthOrHeight, false, 1.0f},
+        {"half blend", {640, 720}, Mode::MatchWidthOrHeight, false, std::sqrt(0.5f)},
+        {"width match on a turned reference", {360, 640}, Mode::MatchWidthOrHeight, true, 0.5f, 0.0f},
+        {"a match of NaN follows the width", {2560, 720}, Mode::MatchWidthOrHeight, false, 2.0f, kNaN},
+        // Settings a file got wrong give scale 1, never zero, infinity or NaN.
+        {"zero reference", {1280, 720}, Mode::Expand, true, 1.0f, 0.5f, {0, 720}},
+        {"NaN reference", {1920, 1080}, Mode::Expand, true, 1.0f, 0.5f, {kNaN, 720}},
+        {"negative reference", {1920, 1080}, Mode::Shrink, true, 1.0f, 0.5f, {-1280, -720}},
+        {"a reference too small to scale", {1920, 1080}, Mode::Expand, true, 1.0f, 0.5f, {1e-40f, 1e-40f}},
     };
-    for (const Case& c : cases)
-        EXPECT_NEAR(Canvas::ComputeScale(Canvas::ScaleMode::ScaleWithScreenSize, {1280, 720}, c.match, 1.0f, c.screen),
-                    c.scale, 1e-4)
-            << c.screen.x << "x" << c.screen.y << " match " << c.match;
-    EXPECT_EQ(Canvas::ComputeScale(Canvas::ScaleMode::ConstantPixelSize, {1280, 720}, 0.5f, 1.5f, {300, 200}), 1.5f);
+    SceneObject* o = uitest::MakeCanvas();
+    Canvas* canvas = o->GetComponent<Canvas>();
+    canvas->uiScaleMode = Canvas::ScaleMode::ScaleWithScreenSize;
+    for (const Case& c : cases) {
+        canvas->screenMatchMode = c.mode;
+        canvas->referenceFollowsOrientation = c.followsOrientation;
+        canvas->matchWidthOrHeight = c.match;
+        canvas->referenceResolution = c.reference;
+        EXPECT_NEAR(canvas->ScaleFor(c.screen), c.scale, 1e-4) << c.what;
+    }
+
+    canvas->uiScaleMode = Canvas::ScaleMode::ConstantPixelSize;
+    canvas->constantScaleFactor = 1.5f;
+    EXPECT_EQ(canvas->ScaleFor({300, 200}), 1.5f);
+    for (float bad : {0.0f, -2.0f, kNaN, std::numeric_limits<float>::infinity()}) {
+        canvas->constantScaleFactor = bad;
+        EXPECT_EQ(canvas->ScaleFor({300, 200}), 1.0f) << bad;
+    }
+}
+
+// What a layout may count on: the canvas always holds the reference's short side both ways, and
+// its long side along the screen's long side, so nothing placed within that is cut off; and
+// it holds no more than that, so nothing is smaller than it must be.
+TEST_F(UiLayoutTest, AnExpandingCanvasHoldsTheTurnedReferenceOnEveryScreen)
+{
+    SceneObject* o = uitest::MakeCanvas();
+    Canvas* canvas = o->GetComponent<Canvas>();
+    canvas->uiScaleMode = Canvas::ScaleMode::ScaleWithScreenSize;
+    canvas->screenMatchMode = Canvas::ScreenMatchMode::Expand;
+    canvas->referenceResolution = {1280, 720};
+    for (int w : {360, 480, 640, 720, 1000, 1280, 1920, 2560, 3840})
+        for (int h : {360, 640, 720, 1080, 1280, 1600, 2340}) {
+            Screen::width = w;
+            Screen::height = h;
+            const Rect units = canvas->pixelRectInUnits();
+            const float shortSide = std::min(units.width, units.height), longSide = std::max(units.width, units.height);
+            EXPECT_GE(shortSide, 720.0f - 1e-2f) << w << "x" << h;
+            if (w != h) EXPECT_GE(longSide, 1280.0f - 1e-2f) << w << "x" << h;
+            EXPECT_EQ(units.width >= units.height, w >= h) << w << "x" << h;
+            // And no more than it must: one side fits the turned reference exactly.
+            EXPECT_TRUE(std::abs(shortSide - 720.0f) < 1e-2f || std::abs(longSide - 1280.0f) < 1e-2f) << w << "x" << h;
+        }
 }
 
 TEST_F(UiLayoutTest, AnchorsPivotAndSizePlaceTheRectangleOnAScaledScreen)
