@@ -13,7 +13,7 @@
 #include "engine/storage/Paths.h"
 #include "engine/math/Mathf.h"
 #include "engine/render/Camera.h"
-#include "engine/platform/Screen.h"
+#include "engine/core/Screen.h"
 #include "engine/render/ScreenCapture.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/EventSystem.h"

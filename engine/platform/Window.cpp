@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "engine/core/Log.h"
-#include "engine/platform/Screen.h"
+#include "engine/core/Screen.h"
 
 // Last: X11's headers define macros (None, Bool, Status) that no engine header may meet.
 #include <SDL2/SDL_syswm.h>

@@ -3,7 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include "engine/input/PointerRouting.h"
-#include "engine/platform/Screen.h"
+#include "engine/core/Screen.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/FontAtlas.h"
 #include "engine/ui/UiRenderer.h"

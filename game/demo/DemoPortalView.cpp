@@ -3,7 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/data/TypeRegistry.h"
-#include "engine/platform/Screen.h"
+#include "engine/core/Screen.h"
 #include "engine/render/Material.h"
 
 ENGINE_FIELDS(DemoPortalView, viewCamera, surface, depthBuffer, antiAliasing)

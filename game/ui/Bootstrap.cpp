@@ -5,7 +5,7 @@
 #include "engine/input/Input.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Permission.h"
-#include "engine/platform/Screen.h"
+#include "engine/core/Screen.h"
 #include "engine/scene/SceneManager.h"
 #include "game/core/Configuration.h"
 #include "game/core/SaveData.h"

@@ -6,7 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/data/TypeRegistry.h"
 #include "engine/input/Input.h"
-#include "engine/platform/Screen.h"
+#include "engine/core/Screen.h"
 #include "tests/engine/EngineFixture.h"
 
 using namespace engine;

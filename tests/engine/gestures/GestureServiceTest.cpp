@@ -14,7 +14,7 @@
 #include "engine/gestures/TapGestureRecognizer.h"
 #include "engine/input/Input.h"
 #include "engine/input/PointerRouting.h"
-#include "engine/platform/Screen.h"
+#include "engine/core/Screen.h"
 #include "tests/engine/EngineFixture.h"
 
 using namespace engine;

@@ -9,7 +9,7 @@
 #include "engine/gestures/GestureService.h"
 #include "engine/gestures/TapGestureRecognizer.h"
 #include "engine/input/Input.h"
-#include "engine/platform/Screen.h"
+#include "engine/core/Screen.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/SceneManager.h"
 #include "tests/engine/EngineFixture.h"

@@ -9,7 +9,7 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/FrameLimiter.h"
 #include "engine/platform/Permission.h"
-#include "engine/platform/Screen.h"
+#include "engine/core/Screen.h"
 #include "engine/platform/WebCamTexture.h"
 #include "engine/render/Texture2D.h"
 #include "tests/engine/EngineFixture.h"

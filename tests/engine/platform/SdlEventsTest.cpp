@@ -4,7 +4,7 @@
 
 #include "engine/input/Input.h"
 #include "engine/platform/Application.h"
-#include "engine/platform/Screen.h"
+#include "engine/core/Screen.h"
 #include "engine/platform/SdlEvents.h"
 #include "engine/platform/Window.h"
 #include "tests/engine/EngineFixture.h"

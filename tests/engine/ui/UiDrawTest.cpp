@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/data/Content.h"
-#include "engine/platform/Screen.h"
+#include "engine/core/Screen.h"
 #include "engine/platform/Window.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/EventSystem.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/platform/Screen.h"
+#include "engine/core/Screen.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/UiTree.h"
 #include "tests/engine/EngineFixture.h"

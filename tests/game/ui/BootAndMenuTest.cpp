@@ -4,7 +4,7 @@
 #include "engine/input/Input.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Permission.h"
-#include "engine/platform/Screen.h"
+#include "engine/core/Screen.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/storage/KeyValueStore.h"
 #include "engine/ui/Button.h"

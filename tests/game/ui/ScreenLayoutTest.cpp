@@ -8,7 +8,7 @@
 
 #include "engine/data/Content.h"
 #include "engine/math/Vector2.h"
-#include "engine/platform/Screen.h"
+#include "engine/core/Screen.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Text.h"

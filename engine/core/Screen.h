@@ -12,8 +12,8 @@ struct SleepTimeout {
     static constexpr int SystemSetting = -2;
 };
 
-// Assigning applies at once: never-sleep holds the screen saver off through SDL for as long
-// as it is set (and SdlEvents applies it again when SDL starts later).
+// Assigning applies at once: never-sleep holds the screen saver off for as long as it is set
+// (and SdlEvents applies it again when SDL starts later). The platform layer installs how.
 class SleepTimeoutSetting {
 public:
     SleepTimeoutSetting& operator=(int value)
@@ -23,7 +23,11 @@ public:
         return *this;
     }
     operator int() const { return value_; }
-    void Apply() const;
+    void Apply() const
+    {
+        if (apply) apply(value_);
+    }
+    static inline void (*apply)(int value) = nullptr;
 
 private:
     int value_ = SleepTimeout::SystemSetting;
