@@ -201,7 +201,7 @@ private:
             return;
         }
         std::string norm, reason;
-        if (!NormaliseContentPath(t.text, norm, reason)) {
+        if (!Content::Normalise(t.text, norm, reason)) {
             Error("template \"" + std::string(t.text) + "\": " + reason);
             return;
         }
@@ -578,7 +578,7 @@ public:
 std::shared_ptr<const PreparedScene> SceneLoader::Prepare(const std::string& path)
 {
     std::string norm, reason, text;
-    if (!NormaliseContentPath(path, norm, reason)) {
+    if (!Content::Normalise(path, norm, reason)) {
         Log::Error(path, ": ", reason, "; the scene is refused");
         return nullptr;
     }
@@ -612,7 +612,7 @@ std::shared_ptr<const PreparedScene> SceneLoader::Prepare(const std::string& pat
 std::shared_ptr<const PreparedScene> SceneLoader::PrepareTemplate(const std::string& path)
 {
     std::string norm, reason;
-    if (!NormaliseContentPath(path, norm, reason)) {
+    if (!Content::Normalise(path, norm, reason)) {
         Log::Error(path, ": ", reason);
         return nullptr;
     }
