@@ -14,21 +14,23 @@
 // - A key is "<object path>/<Type>". The path starts below the template's root and names
 //   children by name ("Frame/Keypad"); a bare "<Type>" is the root itself, so renaming the
 //   instance never breaks its overrides. Objects of templates nested in the template are
-//   reached the same way, through the names they have in it.
+//   reached the same way, through the names they have in it. A path must name one object:
+//   two siblings of the same name cannot be told apart, and that is an error.
 // - <Type> finds the first component of that type or derived from it; "<Type>#n" the n-th
 //   from 0 ("Collider#1" is the second). "Transform" takes position, euler, rotation and
-//   scale, as "transform" does; "enabled" switches any other component on or off.
+//   scale, as "transform" does; "enabled" switches any other component on or off. Fields are
+//   read exactly as in a component entry, so what an entry may not set, an override may not.
 // - A value replaces the template's value of that field whole: a list or record is not merged
 //   with the template's. A field the template left out is simply set.
 // - {"ref": "id"} in an override names an object of the file being read (the scene, or the
 //   template holding the instance), never an id inside the template: those are the template's
-//   own, and an override that names one is an error saying so. An instance's own "id" names
-//   its root, so an override may point back at the instance.
+//   own, and a ref to one the file lacks is an error that says so. An instance's own "id"
+//   names its root, so an override may point back at the instance.
 // - Overrides apply in file order: a template's overrides of its nested instances come first,
 //   then those of each enclosing file, so the outermost file has the last word.
 // - A bad key, path, type, field or value is one error naming the file, the instance's path in
-//   that file, the override key and the field; that override is left out and the rest of the
-//   instance loads as the template has it.
+//   that file, the override key and the field. What it would have set keeps the template's
+//   value; the instance's other overrides and fields still apply.
 // Instances that set nothing share the template's field values; an override copies the field
 // values of the components it changes, once per instance.
 

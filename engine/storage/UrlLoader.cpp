@@ -45,26 +45,19 @@ struct Transfer {
 };
 
 // False when `url` is a file:// URL (as curl itself reads it) naming something outside `root`,
-// a file on another host, or nothing curl could parse; other schemes pass.
+// or anything curl cannot parse; other schemes pass. curl refuses file URLs on other hosts.
 bool AllowedUnder(const std::string& root, const std::string& url)
 {
     CURLU* u = curl_url();
     char* scheme = nullptr;
-    char* host = nullptr;
     char* path = nullptr;
     bool allowed = false;
     if (u && curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
         curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK) {
-        if (std::string_view(scheme) != "file") {
-            allowed = true;
-        } else if (curl_url_get(u, CURLUPART_PATH, &path, CURLU_URLDECODE) == CURLUE_OK) {
-            const bool local = curl_url_get(u, CURLUPART_HOST, &host, 0) != CURLUE_OK || !*host ||
-                               std::string_view(host) == "localhost";
-            allowed = local && ConfinedPath::Inside(root, path);
-        }
+        allowed = std::string_view(scheme) != "file" ||
+                  (curl_url_get(u, CURLUPART_PATH, &path, CURLU_URLDECODE) == CURLUE_OK && ConfinedPath::Inside(root, path));
     }
     curl_free(scheme);
-    curl_free(host);
     curl_free(path);
     curl_url_cleanup(u);
     return allowed;

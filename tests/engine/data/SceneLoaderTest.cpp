@@ -325,7 +325,8 @@ TEST_F(SceneLoaderTest, OverridesSetFieldsListsAndReferencesInsideNestedTemplate
     EXPECT_TRUE(knob->list[2].IsNone());
     // The nested template: the middle file's overrides, then the scene's on top of them, and a
     // component whose refs come from three files (Lamp's own, Panel's and the scene's).
-    EXPECT_EQ(peers(a.light)[0]->value, 20);
+    EXPECT_EQ(peers(a.light)[0]->value, 30); // the outermost file has the last word
+    EXPECT_EQ(peers(b.light)[0]->value, 20);
     EXPECT_EQ(peers(a.bulb)[0]->value, 21);
     EXPECT_EQ(peers(a.bulb)[0]->baseValue, 5);
     auto* lamp = a.light->GetComponent<LoaderProbe>();
@@ -361,7 +362,7 @@ TEST_F(SceneLoaderTest, InstancesShareTheTemplatesFieldValuesUntilTheyOverrideTh
         EXPECT_EQ(scene->components[1 + n + i].fields, panel->components[i].fields) << i; // the plain instance
         copied += scene->components[1 + i].fields != panel->components[i].fields;
     }
-    EXPECT_EQ(copied, 4u); // LoaderPeer#1, Knob's probe, Light's probe, Bulb's peer
+    EXPECT_EQ(copied, 5u); // LoaderPeer#1, Knob's probe, Light's probe and peer, Bulb's peer
 }
 
 // A bad override is left out; the instance's other overrides and fields still apply.
