@@ -254,7 +254,7 @@ private:
             else if (key == "tag") ReadTag(value, root.tag);
             else if (key == "layer") ReadLayer(value, root.layer);
             else if (key == "active") ReadBool(value, root.active);
-            else if (key == "transform") ReadTransform(value, plan.objects[base]);
+            else if (key == "transform") ReadTransform(value, root);
             else if (key == "set") {
                 ReadOverrides(value, base, nested->objects.size(), label, nested->objects.front().name);
                 SetWhere(label);
@@ -308,14 +308,14 @@ private:
         const PlanObject& po = plan.objects[object];
         uint32_t component = std::numeric_limits<uint32_t>::max();
         size_t seen = 0;
-        std::string has = "Transform";
-        for (uint32_t k = 0; k < po.componentCount; ++k) {
-            const PlanComponent& pc = plan.components[po.firstComponent + k];
-            has += ", " + pc.type->name;
-            if (pc.type->IsA(*named) && seen++ == nth) component = po.firstComponent + k;
-        }
+        for (uint32_t k = 0; k < po.componentCount; ++k)
+            if (plan.components[po.firstComponent + k].type->IsA(*named) && seen++ == nth) component = po.firstComponent + k;
         if (component == std::numeric_limits<uint32_t>::max()) {
-            if (seen == 0) return Error(objectName + " has no " + typeName + " (it has " + has + ")");
+            if (seen == 0) {
+                std::string has = "Transform";
+                for (uint32_t k = 0; k < po.componentCount; ++k) has += ", " + plan.components[po.firstComponent + k].type->name;
+                return Error(objectName + " has no " + typeName + " (it has " + has + ")");
+            }
             return Error(objectName + " has " + std::to_string(seen) + " " + typeName + (seen == 1 ? "" : "s") +
                          ", so there is no " + typeName + "#" + std::to_string(nth) + " (the first is #0)");
         }
@@ -346,16 +346,15 @@ private:
             const std::string_view part(path.data() + start, stop - start);
             int32_t match = -1;
             size_t matches = 0;
-            std::string children;
             // Pre-order: the children of `out` lie after it, inside the instance.
-            for (int32_t j = out + 1; j < end; ++j) {
-                if (plan.objects[j].parent != out) continue;
-                children += (children.empty() ? "" : ", ") + plan.objects[j].name;
-                if (plan.objects[j].name == part && matches++ == 0) match = j;
-            }
+            for (int32_t j = out + 1; j < end; ++j)
+                if (plan.objects[j].parent == out && plan.objects[j].name == part && matches++ == 0) match = j;
             const std::string sofar = path.substr(0, stop);
-            const std::string parent = start == 0 ? "the template's root" : "\"" + path.substr(0, start - 1) + "\"";
             if (matches == 0) {
+                std::string children;
+                for (int32_t j = out + 1; j < end; ++j)
+                    if (plan.objects[j].parent == out) children += (children.empty() ? "" : ", ") + plan.objects[j].name;
+                const std::string parent = start == 0 ? "the template's root" : "\"" + path.substr(0, start - 1) + "\"";
                 std::string why = "the template has no object \"" + sofar + "\" (" +
                                   (children.empty() ? parent + " has no children" : "the children of " + parent + " are " + children) + ")";
                 if (start == 0 && part == rootName) why += "; a path starts below the root, so leave out \"" + rootName + "/\"";
