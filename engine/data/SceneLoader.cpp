@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "engine/core/Component.h"
 #include "engine/core/Log.h"
@@ -436,14 +437,20 @@ private:
             refs_.erase(refs_.begin() + static_cast<std::ptrdiff_t>(mark), refs_.end());
             return;
         }
+        // Refs queued for a value this file wrote before would land in the new one. A value
+        // copied from a template has none (they were resolved in the template's file), so an
+        // override only looks when it sets the same field twice.
+        const bool again = readingOverride_ ? !overridden_.insert(uint64_t(currentComponent_) << 32 | slot).second
+                                            : slot < fields.size();
         if (slot == fields.size()) {
             fields.push_back({f, std::move(canon)});
             return;
         }
-        // Refs queued for the value being replaced would land in the new one.
-        auto stale = [&](const PendingRef& r) { return r.component == currentComponent_ && r.field == slot; };
-        refs_.erase(std::remove_if(refs_.begin(), refs_.begin() + static_cast<std::ptrdiff_t>(mark), stale),
-                    refs_.begin() + static_cast<std::ptrdiff_t>(mark));
+        if (again) {
+            auto stale = [&](const PendingRef& r) { return r.component == currentComponent_ && r.field == slot; };
+            refs_.erase(std::remove_if(refs_.begin(), refs_.begin() + static_cast<std::ptrdiff_t>(mark), stale),
+                        refs_.begin() + static_cast<std::ptrdiff_t>(mark));
+        }
         fields[slot].value = std::move(canon);
     }
 
@@ -628,6 +635,7 @@ private:
     uint32_t currentComponent_ = 0;
     uint32_t currentField_ = 0;
     bool readingOverride_ = false;
+    std::unordered_set<uint64_t> overridden_; // component << 32 | field slot set by an override
 };
 
 std::shared_ptr<const PreparedScene> PrepareTemplateChain(const std::string& path, const std::vector<std::string>& chain,

@@ -332,6 +332,8 @@ TEST_F(SceneLoaderTest, OverridesSetFieldsListsAndReferencesInsideNestedTemplate
     auto* lamp = a.light->GetComponent<LoaderProbe>();
     EXPECT_EQ(lamp->target.get(), a.knob);
     EXPECT_EQ(lamp->peer.get(), anchor->GetComponent<LoaderPeer>());
+    ASSERT_EQ(lamp->list.size(), 1u); // set twice, by two names of the component: the later wins whole
+    EXPECT_EQ(lamp->list[0].get(), set);
     EXPECT_EQ(lamp->spawn.get(), AssetDatabase::LoadTemplate("templates/Lamp.json").get());
     EXPECT_EQ(a.light->transform().localPosition(), Vector3(0, 2, 0));
 
