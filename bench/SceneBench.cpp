@@ -77,10 +77,13 @@ nlohmann::json BenchObject(int i, int count)
     };
 }
 
-// A scratch content folder holding "scenes/Big.json" (2,000 roots in 200 groups of ten,
-// each a parent with nine children) and "templates/Rig.json" (one root, 199 descendants).
+// A scratch content folder holding "scenes/Big.json" (2,000 objects: 200 groups of ten,
+// each a parent with nine children), "templates/Rig.json" (one root, 199 descendants) and
+// "scenes/Overrides.json" with "templates/Post.json" (see below).
 class BenchContent {
 public:
+    static constexpr int kInstances = 500;
+
     BenchContent()
     {
         dir_ = std::filesystem::temp_directory_path() / ("threshold-bench-" + std::to_string(::getpid()));
@@ -105,6 +108,35 @@ public:
         for (int c = 191; c < 200; ++c) rig["children"].push_back(BenchObject(c, 200));
         Write("templates/Rig.json", rig);
 
+        // 1,000 plain objects and 500 instances of a two-object template, each instance setting
+        // a number, a list of references into the scene, an enum and a string on its child.
+        nlohmann::json post = BenchObject(0, 2);
+        post["name"] = "Post";
+        post["children"].push_back(BenchObject(1, 2));
+        post["children"][0]["name"] = "Lamp";
+        Write("templates/Post.json", post);
+        nlohmann::json mixed = nlohmann::json::array();
+        constexpr int kPlain = 1000;
+        for (int g = 0; g < kPlain / 10; ++g) {
+            nlohmann::json parent = BenchObject(g * 10, kPlain);
+            for (int c = 1; c < 10; ++c) parent["children"].push_back(BenchObject(g * 10 + c, kPlain));
+            mixed.push_back(std::move(parent));
+        }
+        for (int i = 0; i < kInstances; ++i) {
+            const std::string a = "o" + std::to_string(i % kPlain), b = "o" + std::to_string((i * 7) % kPlain);
+            mixed.push_back({
+                {"id", "t" + std::to_string(i)},
+                {"template", "templates/Post.json"},
+                {"name", "Post " + std::to_string(i)},
+                {"transform", {{"position", {i % 25, 0, i / 25}}}},
+                {"set",
+                 {{"BenchMotion", {{"speed", 2.5}}},
+                  {"BenchLink", {{"target", {{"ref", a}}}, {"others", {{{"ref", b}}, {{"ref", a}}, nullptr}}}},
+                  {"Lamp/BenchLook", {{"mode", "BROKEN"}, {"label", "post " + std::to_string(i)}}}}},
+            });
+        }
+        Write("scenes/Overrides.json", {{"name", "Overrides"}, {"objects", mixed}});
+
         previousRoot_ = Content::root();
         Content::SetRoot(dir_.string());
     }
@@ -126,16 +158,16 @@ private:
     std::string previousRoot_;
 };
 
-// Read, check and build 2,000 objects with 6,000 components (plus their transforms).
-void BM_LoadLargeScene(benchmark::State& state)
+// Reads, checks and builds one 2,000-object scene file per iteration.
+void LoadAndBuild(benchmark::State& state, const char* path)
 {
     Application::Shutdown();
     BenchContent content;
     const int scene = SceneManager::GetActiveScene().handle;
     for (auto _ : state) {
-        auto plan = SceneLoader::Prepare("scenes/Big.json");
-        if (!plan) {
-            state.SkipWithError("scenes/Big.json did not load");
+        auto plan = SceneLoader::Prepare(path);
+        if (!plan || plan->objects.size() != 2000 || plan->errorCount != 0) {
+            state.SkipWithError("the scene did not load as 2,000 objects without errors");
             break;
         }
         SceneLoader::Build(*plan, scene);
@@ -146,7 +178,15 @@ void BM_LoadLargeScene(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 2000);
     Application::Shutdown();
 }
+
+// 2,000 objects with 6,000 components (plus their transforms).
+void BM_LoadLargeScene(benchmark::State& state) { LoadAndBuild(state, "scenes/Big.json"); }
 BENCHMARK(BM_LoadLargeScene)->Unit(benchmark::kMillisecond);
+
+// 2,000 objects again, half of them in 500 template instances that each override five fields of
+// three components; the template is read once per run, as in the game.
+void BM_LoadSceneWithOverrides(benchmark::State& state) { LoadAndBuild(state, "scenes/Overrides.json"); }
+BENCHMARK(BM_LoadSceneWithOverrides)->Unit(benchmark::kMillisecond);
 
 // One copy of a cached 200-object template.
 void BM_InstantiateTemplate(benchmark::State& state)

@@ -93,7 +93,7 @@ std::shared_ptr<const PreparedAsset> PrepareAssetImpl(const std::string& path, s
 std::shared_ptr<const PreparedAsset> AssetDatabase::PrepareAsset(std::string_view path, std::string* reason)
 {
     std::string norm, why;
-    if (!NormaliseContentPath(path, norm, why)) {
+    if (!Content::Normalise(path, norm, why)) {
         if (reason) *reason = why;
         return nullptr;
     }
@@ -106,7 +106,7 @@ std::shared_ptr<const PreparedAsset> AssetDatabase::PrepareAsset(std::string_vie
 Ref<DataAsset> AssetDatabase::LoadAsset(std::string_view path, const std::type_info& expected)
 {
     std::string norm, reason;
-    if (!NormaliseContentPath(path, norm, reason)) {
+    if (!Content::Normalise(path, norm, reason)) {
         Log::Error(path, ": ", reason);
         return nullptr;
     }
@@ -144,7 +144,7 @@ Ref<DataAsset> AssetDatabase::LoadAsset(std::string_view path, const std::type_i
 Ref<ObjectTemplate> AssetDatabase::LoadTemplate(std::string_view path)
 {
     std::string norm, reason;
-    if (!NormaliseContentPath(path, norm, reason)) {
+    if (!Content::Normalise(path, norm, reason)) {
         Log::Error(path, ": ", reason);
         return nullptr;
     }

@@ -1,9 +1,11 @@
 #include "engine/data/Content.h"
 
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include "engine/core/ConfinedPath.h"
+#include "engine/data/FieldCodec.h"
 
 #ifndef THRESHOLD_DEFAULT_CONTENT_DIR
 #define THRESHOLD_DEFAULT_CONTENT_DIR "content"
@@ -15,6 +17,8 @@
 namespace engine {
 
 namespace {
+constexpr std::string_view kFolderName = "content folder";
+
 std::string& Root()
 {
     static std::string root = THRESHOLD_DEFAULT_CONTENT_DIR;
@@ -44,53 +48,37 @@ void Content::SetRoot(std::string dir) { Root() = std::move(dir); }
 const std::string& Content::generatedRoot() { return GeneratedRoot(); }
 void Content::SetGeneratedRoot(std::string dir) { GeneratedRoot() = std::move(dir); }
 
-bool Content::Resolve(std::string_view rel, std::string& out, std::string* reason)
+bool Content::Normalise(std::string_view rel, std::string& out, std::string& reason)
 {
-    if (rel.substr(0, kGeneratedPrefix.size()) == kGeneratedPrefix)
-        return ResolveIn(GeneratedRoot(), rel.substr(kGeneratedPrefix.size()), out, reason);
-    if (rel.substr(0, kEditionPrefix.size()) == kEditionPrefix) {
-        if (EditionFolder().empty()) {
-            if (reason) *reason = "no edition is chosen for \"edition/\" paths";
-            return false;
-        }
-        // The folder itself is checked like any path, so a bad one cannot leave the root.
-        std::string folder;
-        if (!ResolveIn(Root(), EditionFolder(), folder, reason)) return false;
-        return ResolveIn(folder, rel.substr(kEditionPrefix.size()), out, reason);
-    }
-    return ResolveIn(Root(), rel, out, reason);
+    return ConfinedPath::Normalise(rel, out, reason, kFolderName);
 }
 
-bool Content::ResolveIn(const std::string& folder, std::string_view rel, std::string& out, std::string* reason)
+// Declared beside the field codecs that check asset and template paths.
+bool NormaliseContentPath(std::string_view path, std::string& out, std::string& reason)
 {
-    auto fail = [&](const char* why) {
-        if (reason) *reason = why;
-        return false;
-    };
-    if (rel.empty()) return fail("empty path");
-    if (rel.front() == '/' || rel.find('\\') != std::string_view::npos || rel.find(':') != std::string_view::npos)
-        return fail("path must be relative to the content folder");
-    size_t start = 0;
-    while (start <= rel.size()) {
-        size_t end = rel.find('/', start);
-        if (end == std::string_view::npos) end = rel.size();
-        const std::string_view part = rel.substr(start, end - start);
-        if (part == "..") return fail("path must not leave the content folder");
-        start = end + 1;
+    return Content::Normalise(path, out, reason);
+}
+
+bool Content::Resolve(std::string_view rel, std::string& out, std::string* reason)
+{
+    std::string why;
+    bool ok = false;
+    // A prefix is the path's first part as written; what follows it obeys the rules on its own,
+    // so "generated//etc/passwd" is refused rather than read as "generated/etc/passwd".
+    if (rel.starts_with(kGeneratedPrefix)) {
+        ok = ConfinedPath::Resolve(GeneratedRoot(), rel.substr(kGeneratedPrefix.size()), out, why, kFolderName);
+    } else if (rel.starts_with(kEditionPrefix)) {
+        // The folder itself is checked like any path, so a bad one cannot leave the root.
+        std::string folder;
+        if (EditionFolder().empty()) why = "no edition is chosen for \"edition/\" paths";
+        else
+            ok = ConfinedPath::Resolve(Root(), EditionFolder(), folder, why, kFolderName) &&
+                 ConfinedPath::Resolve(folder, rel.substr(kEditionPrefix.size()), out, why, kFolderName);
+    } else {
+        ok = ConfinedPath::Resolve(Root(), rel, out, why, kFolderName);
     }
-    // Symbolic links could still point outside; compare canonical forms when the file exists.
-    namespace fs = std::filesystem;
-    const fs::path full = fs::path(folder) / fs::path(std::string(rel));
-    std::error_code ec;
-    const fs::path canonRoot = fs::weakly_canonical(fs::path(folder), ec);
-    const fs::path canon = fs::weakly_canonical(full, ec);
-    if (!ec) {
-        const std::string r = canonRoot.string(), c = canon.string();
-        if (c.compare(0, r.size(), r) != 0 || (c.size() > r.size() && c[r.size()] != '/'))
-            return fail("path must not leave the content folder");
-    }
-    out = full.string();
-    return true;
+    if (!ok && reason) *reason = std::move(why);
+    return ok;
 }
 
 bool Content::ReadText(std::string_view rel, std::string& out, std::string* reason)

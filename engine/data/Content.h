@@ -36,14 +36,16 @@ public:
     static void SetEditionFolder(std::string relativeFolder);
     static constexpr std::string_view kEditionPrefix = "edition/";
 
+    // "templates/./A.json" -> "templates/A.json": the one name of a content path, the key of
+    // every cache. False with a reason when the path is empty, absolute, uses backslashes,
+    // colons, control characters or "..". The rules are ConfinedPath's, worded for content.
+    static bool Normalise(std::string_view relative, std::string& out, std::string& reason);
+
     // "scenes/Boot.json" -> "<root>/scenes/Boot.json", "generated/x.wav" -> "<generated>/x.wav".
-    // False with a reason when the path is empty, absolute, uses backslashes or "..", or names
-    // something outside its folder (a symbolic link out of it included).
+    // False with a reason when Normalise refuses the path or it names something outside its
+    // folder (a symbolic link out of it included).
     static bool Resolve(std::string_view relative, std::string& out, std::string* reason = nullptr);
     static bool ReadText(std::string_view relative, std::string& out, std::string* reason = nullptr);
-
-    // The same no-escape rules against any folder; the content build shares them.
-    static bool ResolveIn(const std::string& folder, std::string_view relative, std::string& out, std::string* reason = nullptr);
 };
 
 } // namespace engine

@@ -394,29 +394,6 @@ std::string DescribeJson(const Json& j)
     }
 }
 
-bool NormaliseContentPath(std::string_view path, std::string& out, std::string& reason)
-{
-    if (path.empty()) return reason = "empty path", false;
-    if (path.front() == '/' || path.find('\\') != std::string_view::npos || path.find(':') != std::string_view::npos)
-        return reason = "path must be relative to the content folder", false;
-    std::string result;
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t end = path.find('/', start);
-        if (end == std::string_view::npos) end = path.size();
-        const std::string_view part = path.substr(start, end - start);
-        if (part == "..") return reason = "path must not leave the content folder", false;
-        if (!part.empty() && part != ".") {
-            if (!result.empty()) result += '/';
-            result += part;
-        }
-        start = end + 1;
-    }
-    if (result.empty()) return reason = "empty path", false;
-    out = std::move(result);
-    return true;
-}
-
 // ---- PrepareContext --------------------------------------------------------------------------------
 
 void PrepareContext::Error(std::string_view reason)

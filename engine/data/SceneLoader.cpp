@@ -1,9 +1,11 @@
 #include "engine/data/SceneLoader.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "engine/core/Component.h"
 #include "engine/core/Log.h"
@@ -90,7 +92,8 @@ public:
     void AddObjectRef(const RefTarget& target, std::string_view text, Json& out) override
     {
         out = nullptr;
-        refs_.push_back({currentComponent_, currentField_, jsonPointer(), &target, std::string(text), where, fieldPath()});
+        refs_.push_back({currentComponent_, currentField_, jsonPointer(), &target, std::string(text), where, fieldPath(),
+                         readingOverride_});
     }
 
 private:
@@ -102,6 +105,7 @@ private:
         std::string text;
         std::string where;
         std::string fieldPath;
+        bool inOverride; // set on a template's component: names an object of this file
     };
 
     void SetWhere(const std::string& objectPath, const std::string& rest = {})
@@ -201,7 +205,7 @@ private:
             return;
         }
         std::string norm, reason;
-        if (!NormaliseContentPath(t.text, norm, reason)) {
+        if (!Content::Normalise(t.text, norm, reason)) {
             Error("template \"" + std::string(t.text) + "\": " + reason);
             return;
         }
@@ -252,10 +256,120 @@ private:
             else if (key == "layer") ReadLayer(value, root.layer);
             else if (key == "active") ReadBool(value, root.active);
             else if (key == "transform") ReadTransform(value, root);
-            else if (key == "components" || key == "children")
+            else if (key == "set") {
+                ReadOverrides(value, base, nested->objects.size(), label, nested->objects.front().name);
+                SetWhere(label);
+            } else if (key == "components" || key == "children")
                 Error("a template instance cannot add " + key + "; change the template or make a variant of it");
-            else Error("unknown key (a template instance has template, id, name, tag, layer, active, transform)");
+            else Error("unknown key (a template instance has template, id, name, tag, layer, active, transform, set)");
         });
+    }
+
+    // "set": {"Keypad/DoorPuzzleKeyCode": {"code": "4711"}, ...} on the instance's own copy of
+    // the template's plan (see SceneLoader.h for the rules).
+    void ReadOverrides(const Node& set, int32_t base, size_t count, const std::string& label, const std::string& rootName)
+    {
+        ResetField("set");
+        if (!set.is_object())
+            return Error("expected {\"<object path>/<Type>\": {field values}, ...}, got " + Describe(set));
+        doc_.ForEach(set, [&](const Node& entry) {
+            const std::string key(entry.key);
+            SetWhere(label, "override \"" + key + "\"");
+            readingOverride_ = true;
+            ReadOverride(key, entry, base, count, rootName);
+            readingOverride_ = false;
+        });
+    }
+
+    void ReadOverride(const std::string& key, const Node& values, int32_t base, size_t count, const std::string& rootName)
+    {
+        const size_t slash = key.rfind('/');
+        const std::string objectPath = slash == std::string::npos ? std::string() : key.substr(0, slash);
+        std::string typeName = slash == std::string::npos ? key : key.substr(slash + 1);
+        size_t nth = 0;
+        if (const size_t hash = typeName.find('#'); hash != std::string::npos) {
+            const char* first = typeName.data() + hash + 1;
+            const char* last = typeName.data() + typeName.size();
+            const auto [end, ec] = std::from_chars(first, last, nth);
+            if (first == last || ec != std::errc() || end != last)
+                return Error("after \"#\" comes the component's place among those of its type (\"Collider#1\" is the second)");
+            typeName.resize(hash);
+        }
+        if (typeName.empty()) return Error("an override is named \"<object path>/<Type>\", or \"<Type>\" for the template's root");
+        int32_t object = base;
+        if (!FindInInstance(objectPath, base, count, rootName, object)) return;
+        const std::string objectName = objectPath.empty() ? "the template's root" : "\"" + objectPath + "\"";
+        const TypeInfo* named = TypeRegistry::FindByName(typeName);
+        if (!named || named->kind != TypeKind::Component) return Error("unknown component type \"" + typeName + "\"");
+        if (!values.is_object()) return Error("expected an object of field values, got " + Describe(values));
+        if (named->name == "Transform") {
+            if (nth > 0) return Error("an object has one Transform");
+            return ReadTransform(values, plan.objects[object]);
+        }
+        const PlanObject& po = plan.objects[object];
+        uint32_t component = std::numeric_limits<uint32_t>::max();
+        size_t seen = 0;
+        for (uint32_t k = 0; k < po.componentCount; ++k)
+            if (plan.components[po.firstComponent + k].type->IsA(*named) && seen++ == nth) component = po.firstComponent + k;
+        if (component == std::numeric_limits<uint32_t>::max()) {
+            if (seen == 0) {
+                std::string has = "Transform";
+                for (uint32_t k = 0; k < po.componentCount; ++k) has += ", " + plan.components[po.firstComponent + k].type->name;
+                return Error(objectName + " has no " + typeName + " (it has " + has + ")");
+            }
+            return Error(objectName + " has " + std::to_string(seen) + " " + typeName + (seen == 1 ? "" : "s") +
+                         ", so there is no " + typeName + "#" + std::to_string(nth) + " (the first is #0)");
+        }
+        // Copy on write: instances that set nothing share the template's field values.
+        auto& own = ownFields_[component];
+        if (!own) {
+            const auto& shared = plan.components[component].fields;
+            own = shared ? std::make_shared<std::vector<PlanField>>(*shared) : std::make_shared<std::vector<PlanField>>();
+        }
+        currentComponent_ = component;
+        PlanComponent& target = plan.components[component];
+        doc_.ForEach(values, [&](const Node& value) {
+            ResetField(value.key);
+            if (value.key == "enabled") ReadBool(value, target.enabled);
+            else ReadField(*target.type, value, *own);
+        });
+    }
+
+    // The object at `path` ("Frame/Keypad") below the instance's root at `base`; an error when
+    // no object, or more than one, answers to it.
+    bool FindInInstance(const std::string& path, int32_t base, size_t count, const std::string& rootName, int32_t& out)
+    {
+        out = base;
+        const int32_t end = base + static_cast<int32_t>(count);
+        for (size_t start = 0; !path.empty() && start <= path.size();) {
+            size_t stop = path.find('/', start);
+            if (stop == std::string::npos) stop = path.size();
+            const std::string_view part(path.data() + start, stop - start);
+            int32_t match = -1;
+            size_t matches = 0;
+            // Pre-order: the children of `out` lie after it, inside the instance.
+            for (int32_t j = out + 1; j < end; ++j)
+                if (plan.objects[j].parent == out && plan.objects[j].name == part && matches++ == 0) match = j;
+            const std::string sofar = path.substr(0, stop);
+            if (matches == 0) {
+                std::string children;
+                for (int32_t j = out + 1; j < end; ++j)
+                    if (plan.objects[j].parent == out) children += (children.empty() ? "" : ", ") + plan.objects[j].name;
+                const std::string parent = start == 0 ? "the template's root" : "\"" + path.substr(0, start - 1) + "\"";
+                std::string why = "the template has no object \"" + sofar + "\" (" +
+                                  (children.empty() ? parent + " has no children" : "the children of " + parent + " are " + children) + ")";
+                if (start == 0 && part == rootName) why += "; a path starts below the root, so leave out \"" + rootName + "/\"";
+                Error(why);
+                return false;
+            }
+            if (matches > 1) {
+                Error("\"" + sofar + "\" names " + std::to_string(matches) + " objects in the template; an override needs a path to one");
+                return false;
+            }
+            out = match;
+            start = stop + 1;
+        }
+        return true;
     }
 
     void ReadComponent(const Node& c, const std::string& path, size_t index)
@@ -296,21 +410,48 @@ private:
                 ReadBool(value, pc.enabled);
                 return;
             }
-            const FieldInfo* f = type->FindField(key);
-            if (!f) {
-                std::string names;
-                for (const FieldInfo* g : type->fields()) names += (names.empty() ? "" : ", ") + g->name;
-                Error("unknown field (" + type->name + " has " + (names.empty() ? "no fields" : names) + ")");
-                return;
-            }
-            currentField_ = static_cast<uint32_t>(fields->size());
-            PlanField pf{f, Json()};
-            if (f->codec->Prepare(doc_.ToJson(value), pf.value, *this)) fields->push_back(std::move(pf));
-            else std::erase_if(refs_, [&](const PendingRef& r) { return r.component == currentComponent_ && r.field == currentField_; });
+            ReadField(*type, value, *fields);
         });
         plan.components.push_back(std::move(pc));
         ownFields_.resize(plan.components.size());
         ownFields_.back() = std::move(fields);
+    }
+
+    // One authored field of a component on `currentComponent_`, into `fields`: a later value of
+    // the same field replaces the earlier one (an override replaces the template's). Refs in it
+    // are resolved once the file's ids are all known.
+    void ReadField(const TypeInfo& type, const Node& value, std::vector<PlanField>& fields)
+    {
+        const FieldInfo* f = type.FindField(value.key);
+        if (!f) {
+            std::string names;
+            for (const FieldInfo* g : type.fields()) names += (names.empty() ? "" : ", ") + g->name;
+            return Error("unknown field (" + type.name + " has " + (names.empty() ? "no fields" : names) + ")");
+        }
+        size_t slot = 0;
+        while (slot < fields.size() && fields[slot].field != f) ++slot;
+        currentField_ = static_cast<uint32_t>(slot);
+        const size_t mark = refs_.size();
+        Json canon;
+        if (!f->codec->Prepare(doc_.ToJson(value), canon, *this)) {
+            refs_.erase(refs_.begin() + static_cast<std::ptrdiff_t>(mark), refs_.end());
+            return;
+        }
+        // Refs queued for a value this file wrote before would land in the new one. A value
+        // copied from a template has none (they were resolved in the template's file), so an
+        // override only looks when it sets the same field twice.
+        const bool again = readingOverride_ ? !overridden_.insert(uint64_t(currentComponent_) << 32 | slot).second
+                                            : slot < fields.size();
+        if (slot == fields.size()) {
+            fields.push_back({f, std::move(canon)});
+            return;
+        }
+        if (again) {
+            auto stale = [&](const PendingRef& r) { return r.component == currentComponent_ && r.field == slot; };
+            refs_.erase(std::remove_if(refs_.begin(), refs_.begin() + static_cast<std::ptrdiff_t>(mark), stale),
+                        refs_.begin() + static_cast<std::ptrdiff_t>(mark));
+        }
+        fields[slot].value = std::move(canon);
     }
 
     void ReadId(const Node& v, int32_t index)
@@ -435,7 +576,8 @@ private:
             const std::string typeName = slash == std::string::npos ? "" : r.text.substr(slash + 1);
             auto it = ids_.find(id);
             if (it == ids_.end()) {
-                Error("{\"ref\": \"" + r.text + "\"}: no object in this file has the id \"" + id + "\"");
+                Error("{\"ref\": \"" + r.text + "\"}: no object in this file has the id \"" + id + "\"" +
+                      (r.inOverride ? " (an override names objects of this file; ids inside a template are its own)" : ""));
                 continue;
             }
             const int32_t objectIndex = it->second;
@@ -478,7 +620,8 @@ private:
             }
             Json& root = (*ownFields_[r.component])[r.field].value;
             Json& spot = r.pointer.empty() ? root : root[Json::json_pointer(r.pointer)];
-            spot = Json::array({objectIndex, slot});
+            // Stored against the component's base like its other refs, so copies shift it alike.
+            spot = Json::array({objectIndex - plan.components[r.component].refBase, slot});
         }
     }
 
@@ -491,6 +634,8 @@ private:
     std::vector<std::shared_ptr<std::vector<PlanField>>> ownFields_; // null for copied-in components
     uint32_t currentComponent_ = 0;
     uint32_t currentField_ = 0;
+    bool readingOverride_ = false;
+    std::unordered_set<uint64_t> overridden_; // component << 32 | field slot set by an override
 };
 
 std::shared_ptr<const PreparedScene> PrepareTemplateChain(const std::string& path, const std::vector<std::string>& chain,
@@ -578,7 +723,7 @@ public:
 std::shared_ptr<const PreparedScene> SceneLoader::Prepare(const std::string& path)
 {
     std::string norm, reason, text;
-    if (!NormaliseContentPath(path, norm, reason)) {
+    if (!Content::Normalise(path, norm, reason)) {
         Log::Error(path, ": ", reason, "; the scene is refused");
         return nullptr;
     }
@@ -612,7 +757,7 @@ std::shared_ptr<const PreparedScene> SceneLoader::Prepare(const std::string& pat
 std::shared_ptr<const PreparedScene> SceneLoader::PrepareTemplate(const std::string& path)
 {
     std::string norm, reason;
-    if (!NormaliseContentPath(path, norm, reason)) {
+    if (!Content::Normalise(path, norm, reason)) {
         Log::Error(path, ": ", reason);
         return nullptr;
     }

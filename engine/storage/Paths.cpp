@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "engine/core/ConfinedPath.h"
 #include "engine/core/Log.h"
 #include "engine/data/Content.h"
 
@@ -46,26 +47,13 @@ const std::string& Paths::assetFolder() { return Content::root(); }
 
 std::string Paths::Join(std::string_view base, std::string_view relative)
 {
-    auto refuse = [&](const char* why) {
-        std::string shown(relative); // the name may come from outside: no control bytes in the log
-        for (char& c : shown)
-            if (static_cast<unsigned char>(c) < 0x20) c = '?';
-        Log::Error("path \"", shown, "\" refused under \"", base, "\": ", why);
-        return std::string();
-    };
-    if (relative.find('\0') != std::string_view::npos) return refuse("it holds a NUL character");
-    if (!relative.empty() && relative.front() == '/') return refuse("it is absolute");
-    for (size_t start = 0; start <= relative.size();) {
-        size_t end = relative.find('/', start);
-        if (end == std::string_view::npos) end = relative.size();
-        if (relative.substr(start, end - start) == "..") return refuse("it leaves the folder");
-        start = end + 1;
-    }
-    std::string out(base);
-    if (relative.empty()) return out;
-    if (!out.empty() && out.back() != '/') out += '/';
-    out += relative;
-    return out;
+    std::string out, reason;
+    if (ConfinedPath::Resolve(base, relative, out, reason)) return out;
+    std::string shown(relative); // the name may come from outside: no control bytes in the log
+    for (char& c : shown)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    Log::Error("path \"", shown, "\" refused under \"", base, "\": ", reason);
+    return std::string();
 }
 
 std::string Paths::FileUrl(std::string_view path)

@@ -24,13 +24,15 @@ public:
     // The read-only content folder the game ships with.
     static const std::string& assetFolder();
 
-    // base + "/" + relative. Empty (and one log line) when `relative` is absolute, holds a
-    // ".." part or a NUL, so names from data or the network cannot leave `base`.
+    // base + "/" + relative in its normal form. Empty (and one log line) when ConfinedPath
+    // refuses it (empty, absolute, "..", a link out of `base`, ...), so names from data or the
+    // network cannot leave `base`.
     static std::string Join(std::string_view base, std::string_view relative);
 
     // "file://" + the absolute path, percent-encoded where a URL needs it.
     static std::string FileUrl(std::string_view path);
-    // The URL of a file in the asset folder; empty when the name is refused.
+    // The URL of a file in the asset folder; empty when Join refuses the name. Fetch it with
+    // UrlRequestOptions::root set to the folder, so the link check is made again at fetch time.
     static std::string AssetUrl(std::string_view relative);
 };
 

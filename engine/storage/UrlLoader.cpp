@@ -8,6 +8,8 @@
 #include <mutex>
 #include <thread>
 
+#include "engine/core/ConfinedPath.h"
+
 namespace engine {
 
 struct UrlRequest::Shared {
@@ -41,6 +43,25 @@ struct Transfer {
     bool overLimit = false;
     char errorBuffer[CURL_ERROR_SIZE] = {};
 };
+
+// False when `url` is a file:// URL (as curl itself reads it) naming something outside `root`,
+// or anything curl cannot parse; other schemes pass. curl refuses file URLs on other hosts.
+bool AllowedUnder(const std::string& root, const std::string& url)
+{
+    CURLU* u = curl_url();
+    char* scheme = nullptr;
+    char* path = nullptr;
+    bool allowed = false;
+    if (u && curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
+        curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK) {
+        allowed = std::string_view(scheme) != "file" ||
+                  (curl_url_get(u, CURLUPART_PATH, &path, CURLU_URLDECODE) == CURLUE_OK && ConfinedPath::Inside(root, path));
+    }
+    curl_free(scheme);
+    curl_free(path);
+    curl_url_cleanup(u);
+    return allowed;
+}
 
 size_t OnData(char* data, size_t size, size_t count, void* user)
 {
@@ -145,6 +166,11 @@ private:
             return nullptr;
         }
         const UrlRequestOptions& o = t->shared->options;
+        if (!o.root.empty() && !AllowedUnder(o.root, t->shared->url)) {
+            t->shared->Finish("the file is outside \"" + o.root + "\"");
+            End(*t);
+            return nullptr;
+        }
         CURL* e = t->easy;
         curl_easy_setopt(e, CURLOPT_URL, t->shared->url.c_str());
         curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "file,http,https");

@@ -17,6 +17,9 @@ struct UrlRequestOptions {
     std::string method = "GET";              // "GET" or "POST"
     std::string body;                        // sent with POST
     std::string contentType;                 // of the body
+    // When set, a file:// URL must name something inside this folder once symbolic links are
+    // followed (ConfinedPath's check, made as the transfer starts); other schemes ignore it.
+    std::string root;
 };
 
 // One transfer. Results are valid once isDone() reads true and never change afterwards.

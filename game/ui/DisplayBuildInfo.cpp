@@ -30,7 +30,9 @@ std::string DisplayBuildInfo::BuildInfoLocation(const std::string& assetFolder)
 Routine DisplayBuildInfo::ReadBuildInfo()
 {
     // The build writes the file beside the other content it makes, not into the source tree.
-    std::unique_ptr<UrlRequest> request = UrlLoader::Get(BuildInfoLocation(Content::generatedRoot()));
+    UrlRequestOptions options;
+    options.root = Content::generatedRoot(); // a link out of the folder is not read
+    std::unique_ptr<UrlRequest> request = UrlLoader::Get(BuildInfoLocation(Content::generatedRoot()), options);
     UrlRequest* fetch = request.get();
     co_await WaitUntil([fetch] { return fetch->isDone(); });
     if (!fetch->error().empty()) {

@@ -249,6 +249,21 @@ TEST_F(SceneLoaderTest, BadDataGivesOneClearErrorAndTheLoadGoesOn)
         {"UnknownObjectKey", {"object \"Root\" field \"compnents\": unknown key"}},
         {"InstanceWithComponents", {"object \"L\" field \"components\": a template instance cannot add components"}},
         {"BadPosition", {"object \"Root\" field \"transform.position\": expected [x, y, z] of numbers"}},
+        {"OverrideBadPath", {"object \"Root/Door1\" override \"Knobb/LoaderProbe\": the template has no object \"Knobb\" "
+                             "(the children of the template's root are Knob, Light)"}},
+        {"OverrideRootNameInPath", {"override \"Panel/Knob/LoaderProbe\": the template has no object \"Panel\"",
+                                    "leave out \"Panel/\""}},
+        {"OverrideAmbiguousPath", {"object \"Twins\" override \"Twin/LoaderPeer\": \"Twin\" names 2 objects in the template"}},
+        {"OverrideUnknownType", {"object \"Door1\" override \"Knob/NoSuchThing\": unknown component type \"NoSuchThing\""}},
+        {"OverrideMissingComponent", {"override \"Knob/LoaderPeer\": \"Knob\" has no LoaderPeer (it has Transform, LoaderProbe)"}},
+        {"OverrideIndexOutOfRange", {"override \"LoaderPeer#2\": the template's root has 2 LoaderPeers, so there is no LoaderPeer#2"}},
+        {"OverrideBadIndex", {"override \"LoaderPeer#x\": after \"#\" comes the component's place"}},
+        {"OverrideUnknownField", {"object \"Door1\" override \"Knob/LoaderProbe\" field \"moda\": unknown field (LoaderProbe has mode,"}},
+        {"OverrideWrongType", {"object \"Root/Door1\" override \"LoaderPeer\" field \"value\": expected a whole number, got the string \"seven\""}},
+        {"OverrideTemplateId", {"override \"Knob/LoaderProbe\" field \"target\"", "no object in this file has the id \"knob\"",
+                                "ids inside a template are its own"}},
+        {"OverrideNotAnObject", {"object \"Door1\" field \"set\": expected {\"<object path>/<Type>\": {field values}, ...}, got a list"}},
+        {"OverrideValuesNotAnObject", {"override \"Knob/LoaderProbe\": expected an object of field values, got the number 5"}},
     };
     for (const Case& c : cases) {
         const std::string path = std::string("bad/") + c.file + ".json";
@@ -267,6 +282,103 @@ TEST_F(SceneLoaderTest, BadDataGivesOneClearErrorAndTheLoadGoesOn)
         EXPECT_EQ(Log::ErrorCount(), 1);
         Application::Shutdown();
     }
+}
+
+// Panel.json nests Lamp.json and sets some of its fields; the scene sets fields of both, with
+// references to its own objects, and leaves a second instance as the template has it.
+TEST_F(SceneLoaderTest, OverridesSetFieldsListsAndReferencesInsideNestedTemplates)
+{
+    const auto roots = Load("scenes/Overrides.json");
+    ASSERT_EQ(roots.size(), 3u);
+    EXPECT_EQ(Log::ErrorCount(), 0);
+    SceneObject* anchor = roots[0];
+    SceneObject* set = roots[1];
+    SceneObject* plain = roots[2];
+    ASSERT_EQ(set->name, "Panel 1");
+
+    struct Panel {
+        SceneObject* root;
+        SceneObject* knob;
+        SceneObject* light;
+        SceneObject* bulb;
+    };
+    auto parts = [](SceneObject* root) {
+        SceneObject* light = Child(root, 1);
+        return Panel{root, Child(root, 0), light, Child(light, 0)};
+    };
+    const Panel a = parts(set), b = parts(plain);
+    auto peers = [](SceneObject* o) { return o->GetComponents<LoaderPeer>(); };
+
+    // The second component of a type, by "#1"; the first keeps the template's value.
+    EXPECT_EQ(peers(a.root)[0]->value, 10);
+    EXPECT_EQ(peers(a.root)[1]->value, 12);
+    EXPECT_FALSE(peers(a.root)[1]->enabled());
+    // A field the template sets, one it leaves out, a list replaced whole, and references to
+    // the scene's objects (the instance's own root among them).
+    auto* knob = a.knob->GetComponent<LoaderProbe>();
+    EXPECT_EQ(knob->mode, LoaderMode::FAST);
+    EXPECT_EQ(knob->target.get(), anchor);
+    EXPECT_EQ(knob->named.get(), anchor->GetComponent<LoaderPeer>());
+    ASSERT_EQ(knob->list.size(), 3u);
+    EXPECT_EQ(knob->list[0].get(), anchor);
+    EXPECT_EQ(knob->list[1].get(), set);
+    EXPECT_TRUE(knob->list[2].IsNone());
+    // The nested template: the middle file's overrides, then the scene's on top of them, and a
+    // component whose refs come from three files (Lamp's own, Panel's and the scene's).
+    EXPECT_EQ(peers(a.light)[0]->value, 30); // the outermost file has the last word
+    EXPECT_EQ(peers(b.light)[0]->value, 20);
+    EXPECT_EQ(peers(a.bulb)[0]->value, 21);
+    EXPECT_EQ(peers(a.bulb)[0]->baseValue, 5);
+    auto* lamp = a.light->GetComponent<LoaderProbe>();
+    EXPECT_EQ(lamp->target.get(), a.knob);
+    EXPECT_EQ(lamp->peer.get(), anchor->GetComponent<LoaderPeer>());
+    ASSERT_EQ(lamp->list.size(), 1u); // set twice, by two names of the component: the later wins whole
+    EXPECT_EQ(lamp->list[0].get(), set);
+    EXPECT_EQ(lamp->spawn.get(), AssetDatabase::LoadTemplate("templates/Lamp.json").get());
+    EXPECT_EQ(a.light->transform().localPosition(), Vector3(0, 2, 0));
+
+    // The plain instance is the template, pointing at its own objects.
+    EXPECT_EQ(peers(b.root)[1]->value, 11);
+    EXPECT_TRUE(peers(b.root)[1]->enabled());
+    auto* plainKnob = b.knob->GetComponent<LoaderProbe>();
+    EXPECT_EQ(plainKnob->mode, LoaderMode::SLOW);
+    EXPECT_EQ(plainKnob->target.get(), b.knob);
+    ASSERT_EQ(plainKnob->list.size(), 1u);
+    EXPECT_EQ(plainKnob->list[0].get(), b.knob);
+    EXPECT_EQ(b.light->GetComponent<LoaderProbe>()->target.get(), b.knob);
+    EXPECT_EQ(b.light->GetComponent<LoaderProbe>()->peer.get(), peers(b.bulb)[0]);
+    EXPECT_EQ(peers(b.bulb)[0]->baseValue, 0);
+    EXPECT_EQ(b.light->transform().localPosition(), Vector3(0, 5, 0));
+}
+
+// Field values are copied only for the components an instance changes.
+TEST_F(SceneLoaderTest, InstancesShareTheTemplatesFieldValuesUntilTheyOverrideThem)
+{
+    const auto scene = SceneLoader::Prepare("scenes/Overrides.json");
+    const auto panel = SceneLoader::PrepareTemplate("templates/Panel.json");
+    ASSERT_TRUE(scene && panel);
+    const size_t n = panel->components.size();
+    ASSERT_EQ(scene->components.size(), 1 + 2 * n);
+    size_t copied = 0;
+    for (size_t i = 0; i < n; ++i) {
+        EXPECT_EQ(scene->components[1 + n + i].fields, panel->components[i].fields) << i; // the plain instance
+        copied += scene->components[1 + i].fields != panel->components[i].fields;
+    }
+    EXPECT_EQ(copied, 5u); // LoaderPeer#1, Knob's probe, Light's probe and peer, Bulb's peer
+}
+
+// A bad override is left out; the instance's other overrides and fields still apply.
+TEST_F(SceneLoaderTest, ABadOverrideLeavesTheRestOfTheInstance)
+{
+    const auto roots = Load("bad/OverrideWrongType.json");
+    ASSERT_EQ(roots.size(), 1u);
+    EXPECT_EQ(Log::ErrorCount(), 1);
+    SceneObject* door = Child(roots[0], 0);
+    const auto peers = door->GetComponents<LoaderPeer>();
+    ASSERT_EQ(peers.size(), 2u);
+    EXPECT_EQ(peers[0]->value, 10);
+    EXPECT_EQ(peers[0]->baseValue, 3);
+    EXPECT_EQ(peers[1]->value, 13);
 }
 
 TEST_F(SceneLoaderTest, NestedTemplateCyclesAreNamedAndCutOnce)
