@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <cmath>
 #include <limits>
 #include <map>
 #include <optional>
@@ -223,7 +224,15 @@ bool KeyValueStore::isPersistent() { return mode() == Mode::Persistent; }
 std::string KeyValueStore::filePath() { return mode() == Mode::Memory ? std::string() : S().path; }
 
 void KeyValueStore::SetInt(std::string_view key, int value) { S().Set(key, value); }
-void KeyValueStore::SetFloat(std::string_view key, float value) { S().Set(key, value); }
+void KeyValueStore::SetFloat(std::string_view key, float value)
+{
+    // SQLite keeps a NaN as NULL, which the table refuses: one would fail every later save.
+    if (std::isnan(value)) {
+        Log::Warning("key-value store: \"", Printable(key), "\" not set: NaN is not a value");
+        return;
+    }
+    S().Set(key, value);
+}
 
 bool KeyValueStore::TryGetInt(std::string_view key, int& out)
 {

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <csignal>
 #include <filesystem>
 #include <functional>
@@ -127,6 +128,18 @@ TEST_F(KeyValueStoreTest, ChangesReachTheFileOnlyWhenSaved)
     KeyValueStore::SetInt("gameInProgress", 1);
     KeyValueStore::Close();
     EXPECT_TRUE(OnDisk("gameInProgress"));
+}
+
+TEST_F(KeyValueStoreTest, ANaNIsRefusedAndCannotStopLaterSaves)
+{
+    ASSERT_TRUE(KeyValueStore::Open(dir.path()));
+    KeyValueStore::SetFloat("MASTER_VOLUME_LINEAR", 0.5f);
+    KeyValueStore::SetFloat("MASTER_VOLUME_LINEAR", std::nanf(""));
+    KeyValueStore::SetInt("activeWorldIndex", 1);
+    EXPECT_EQ(Log::CountContaining("\"MASTER_VOLUME_LINEAR\" not set"), 1);
+    EXPECT_TRUE(KeyValueStore::Save());
+    EXPECT_TRUE(OnDisk("activeWorldIndex"));
+    EXPECT_FLOAT_EQ(KeyValueStore::GetFloat("MASTER_VOLUME_LINEAR"), 0.5f);
 }
 
 TEST_F(KeyValueStoreTest, ARefusedSaveKeepsItsChangesForTheNextOne)
