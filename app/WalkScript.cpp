@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <sstream>
 
 #include "engine/query/WalkQueries.h"
 
@@ -104,6 +105,15 @@ public:
         return true;
     }
 
+    // Seconds of a step: a frame count comes from them, and a wait longer than a day is a typo.
+    bool Duration(std::string_view what, double& out)
+    {
+        if (!Number(what, 0.0, std::numeric_limits<double>::max(), out)) return false;
+        if (out > WalkScript::kMaxSeconds)
+            return Fail(std::string(what) + ": " + Short(out) + " is more than " + Short(WalkScript::kMaxSeconds) + " (a day)");
+        return true;
+    }
+
     bool Whole(std::string_view what, int& out)
     {
         Token t;
@@ -166,12 +176,12 @@ public:
     std::string error;
 
 private:
+    // Six significant digits: 1.5, 86400, 1e+300.
     static std::string Short(double v)
     {
-        std::string s = std::to_string(v);
-        s.erase(s.find_last_not_of('0') + 1);
-        if (!s.empty() && s.back() == '.') s.pop_back();
-        return s;
+        std::ostringstream s;
+        s << v;
+        return s.str();
     }
 
     const std::vector<Token>& tokens_;
@@ -212,12 +222,10 @@ bool ParseCondition(LineReader& r, bool allowTimeout, WalkCondition& c)
     if (allowTimeout && r.PeekIs("timeout")) {
         Token word;
         r.Take("timeout", word);
-        if (!r.Number("timeout", 0.0, std::numeric_limits<double>::max(), c.timeout)) return false;
+        if (!r.Duration("timeout", c.timeout)) return false;
     }
     return r.End();
 }
-
-constexpr double kAnyNonNegative = std::numeric_limits<double>::max();
 
 bool ParseStep(const std::vector<Token>& tokens, WalkStep& s, std::string& error)
 {
@@ -235,7 +243,7 @@ bool ParseStep(const std::vector<Token>& tokens, WalkStep& s, std::string& error
         return false;
     }
     if (name == "wait")
-        return run(K::Wait, "wait <seconds>", [&](LineReader& r) { return r.Number("seconds", 0.0, kAnyNonNegative, s.seconds); });
+        return run(K::Wait, "wait <seconds>", [&](LineReader& r) { return r.Duration("seconds", s.seconds); });
     if (name == "wait-frames")
         return run(K::WaitFrames, "wait-frames <n>", [&](LineReader& r) { return r.Whole("frames", s.frames); });
     if (name == "wait-until")
@@ -273,17 +281,17 @@ bool ParseStep(const std::vector<Token>& tokens, WalkStep& s, std::string& error
     if (name == "drag")
         return run(K::Drag, "drag <x1> <y1> <x2> <y2> <seconds>", [&](LineReader& r) {
             return r.Position(s.from, s.fromObject) && r.Position(s.to, s.toObject) &&
-                   r.Number("seconds", 0.0, kAnyNonNegative, s.seconds);
+                   r.Duration("seconds", s.seconds);
         });
     if (name == "hold")
         return run(K::Hold, "hold <x> <y> <seconds>", [&](LineReader& r) {
-            return r.Position(s.from, s.fromObject) && r.Number("seconds", 0.0, kAnyNonNegative, s.seconds);
+            return r.Position(s.from, s.fromObject) && r.Duration("seconds", s.seconds);
         });
     if (name == "pinch")
         return run(K::Pinch, "pinch <x> <y> <from-distance> <to-distance> <seconds>", [&](LineReader& r) {
             return r.Position(s.from, s.fromObject) && r.Distance("from-distance", s.fromDistance, s.fromDistancePixels) &&
                    r.Distance("to-distance", s.toDistance, s.toDistancePixels) &&
-                   r.Number("seconds", 0.0, kAnyNonNegative, s.seconds);
+                   r.Duration("seconds", s.seconds);
         });
     if (name == "multitap")
         return run(K::Multitap, "multitap <n> <x> <y>", [&](LineReader& r) {

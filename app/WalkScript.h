@@ -59,6 +59,9 @@ struct WalkStep {
 // first frame. Errors read "<file>:<line>: <problem>".
 class WalkScript {
 public:
+    // The longest duration a step may give (wait, timeout, hold, drag, pinch), in seconds.
+    static constexpr double kMaxSeconds = 24.0 * 60.0 * 60.0;
+
     static bool Parse(std::string_view text, const std::string& fileName, std::vector<WalkStep>& steps,
                       std::string& error);
 };

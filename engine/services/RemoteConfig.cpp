@@ -18,6 +18,9 @@ namespace {
 
 // Remote documents are small; anything near this is not ours.
 constexpr size_t kMaxDocumentBytes = 1024 * 1024;
+// Reading a value back serialises it recursively, so a document may not nest deeper than this
+// (a megabyte of brackets would overflow the stack).
+constexpr int kMaxDepth = 64;
 constexpr long kTimeoutMs = 15000;
 
 struct State {
@@ -100,8 +103,18 @@ void RemoteConfig::Tick()
     if (!request->error().empty()) {
         response.error = request->error();
     } else {
-        nlohmann::json parsed = nlohmann::json::parse(request->text(), nullptr, false);
-        if (parsed.is_discarded()) response.error = "not valid JSON";
+        // The parse itself keeps its nesting on the heap; the callback stops a deep document
+        // from being built at all.
+        bool tooDeep = false;
+        const auto depthLimit = [&](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
+            if ((event == nlohmann::json::parse_event_t::object_start || event == nlohmann::json::parse_event_t::array_start) &&
+                depth >= kMaxDepth)
+                tooDeep = true;
+            return !tooDeep;
+        };
+        nlohmann::json parsed = nlohmann::json::parse(request->text(), depthLimit, false);
+        if (tooDeep) response.error = "nested deeper than " + std::to_string(kMaxDepth) + " levels";
+        else if (parsed.is_discarded()) response.error = "not valid JSON";
         else if (!parsed.is_object()) response.error = "not a JSON object";
         else s.values = std::move(parsed);
     }

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <cmath>
+#include <limits>
 #include <map>
 #include <optional>
 #include <variant>
@@ -22,6 +24,41 @@ constexpr int kKindFloat = 1;
 
 using Value = std::variant<int, float>;
 
+// Keys come from the store's bytes: no control characters in a log line.
+std::string Printable(std::string_view key)
+{
+    std::string shown(key);
+    for (char& c : shown)
+        if (static_cast<unsigned char>(c) < 0x20) c = '?';
+    return shown;
+}
+
+// A row as this build writes it, or why not.
+std::optional<Value> ReadRow(const SqliteDatabase::Statement& row, std::string& why)
+{
+    if (row.Type(1) != SQLITE_INTEGER || (row.Int(1) != kKindInt && row.Int(1) != kKindFloat)) {
+        why = "has a kind that is neither 0 (integer) nor 1 (float)";
+        return std::nullopt;
+    }
+    const int type = row.Type(2);
+    if (row.Int(1) == kKindInt) {
+        const int64_t v = row.Int(2);
+        if (type != SQLITE_INTEGER || v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) {
+            why = "is marked integer but does not hold a 32-bit integer";
+            return std::nullopt;
+        }
+        return static_cast<int>(v);
+    }
+    if (type != SQLITE_FLOAT && type != SQLITE_INTEGER) {
+        why = "is marked float but does not hold a number";
+        return std::nullopt;
+    }
+    return static_cast<float>(row.Real(2));
+}
+
+// Only the first few bad rows get a line each; a file full of them would flood the log.
+constexpr int kBadRowsListed = 8;
+
 struct Store {
     SqliteDatabase db;
     std::map<std::string, Value, std::less<>> values;
@@ -29,6 +66,10 @@ struct Store {
     std::map<std::string, std::optional<Value>, std::less<>> pending;
     bool clearAll = false;
     bool failing = false;
+    // The file was read but takes no writes; its connection is closed and each Save tries it
+    // again, so changes reach it once it takes them (space came back).
+    bool readOnly = false;
+    std::string path; // the file, even while it is not open
 
     ~Store()
     {
@@ -39,6 +80,12 @@ struct Store {
 
     bool Flush(bool quiet = false)
     {
+        if (readOnly) {
+            if (pending.empty() && !clearAll) return false;
+            if (!db.ReopenWritable()) return false; // quiet: the open said changes are not kept
+            readOnly = false;
+            if (!quiet) Log::Info("key-value store \"", path, "\" can be written again; the changes of this run are saved");
+        }
         if (!db.isOpen()) {
             // Memory only: nothing will reach the disk, and saying so is the caller's answer.
             pending.clear();
@@ -87,11 +134,21 @@ struct Store {
     void Load()
     {
         SqliteDatabase::Statement all(db, "SELECT key, kind, value FROM entries");
-        while (all.Step() == SQLITE_ROW) {
+        int rc, bad = 0;
+        while ((rc = all.Step()) == SQLITE_ROW) {
             const std::string key = all.Text(0);
-            if (all.Int(1) == kKindInt) values[key] = static_cast<int>(all.Int(2));
-            else values[key] = static_cast<float>(all.Real(2));
+            std::string why;
+            if (const std::optional<Value> v = ReadRow(all, why)) {
+                values[key] = *v;
+            } else if (++bad <= kBadRowsListed) {
+                Log::Warning("key-value store \"", path, "\": \"", Printable(key), "\" ", why, "; it reads as absent (the default)");
+            }
         }
+        if (bad > kBadRowsListed)
+            Log::Warning("key-value store \"", path, "\": ", bad - kBadRowsListed, " more entries of the wrong type read as absent");
+        // The layout was checked when the file opened; a read that still fails is one line.
+        if (rc != SQLITE_DONE)
+            Log::Error("key-value store \"", path, "\" could not be read to the end (", db.LastError(), "); the rest reads as absent");
     }
 
     void Set(std::string_view key, Value v)
@@ -121,11 +178,18 @@ bool KeyValueStore::Open(const std::string& folder)
 {
     Close();
     Store& s = S();
-    const std::string path = Paths::Join(folder.empty() ? Paths::userDataFolder() : folder, kFileName);
-    if (!s.db.Open(path, kSchemaVersion, kCreate, "key-value store", "values are kept in memory for this run"))
-        return false;
-    s.Load();
-    return true;
+    s.path = Paths::Join(folder.empty() ? Paths::userDataFolder() : folder, kFileName);
+    if (s.db.Open(s.path, kSchemaVersion, kCreate, "key-value store", "values are kept in memory for this run",
+                  "saved values are read, but changes will not be kept unless a later save in this run can write them")) {
+        s.Load();
+        if (s.db.isReadOnly()) {
+            // Everything is in memory now; the file is tried again, read-write, by each Save.
+            s.db.Close();
+            s.readOnly = true;
+        }
+    }
+    Log::Info("key-value store \"", s.path, "\": ", ModeName(mode()));
+    return isPersistent();
 }
 
 void KeyValueStore::Close()
@@ -137,13 +201,38 @@ void KeyValueStore::Close()
     s.pending.clear();
     s.clearAll = false;
     s.failing = false;
+    s.readOnly = false;
 }
 
-bool KeyValueStore::isPersistent() { return S().db.isOpen(); }
-std::string KeyValueStore::filePath() { return S().db.isOpen() ? S().db.path() : std::string(); }
+KeyValueStore::Mode KeyValueStore::mode()
+{
+    const Store& s = S();
+    return s.readOnly ? Mode::ReadOnly : s.db.isOpen() ? Mode::Persistent : Mode::Memory;
+}
+
+const char* KeyValueStore::ModeName(Mode mode)
+{
+    switch (mode) {
+    case Mode::Persistent: return "persistent";
+    case Mode::ReadOnly: return "read-only";
+    case Mode::Memory: return "memory";
+    }
+    return "memory";
+}
+
+bool KeyValueStore::isPersistent() { return mode() == Mode::Persistent; }
+std::string KeyValueStore::filePath() { return mode() == Mode::Memory ? std::string() : S().path; }
 
 void KeyValueStore::SetInt(std::string_view key, int value) { S().Set(key, value); }
-void KeyValueStore::SetFloat(std::string_view key, float value) { S().Set(key, value); }
+void KeyValueStore::SetFloat(std::string_view key, float value)
+{
+    // SQLite keeps a NaN as NULL, which the table refuses: one would fail every later save.
+    if (std::isnan(value)) {
+        Log::Warning("key-value store: \"", Printable(key), "\" not set: NaN is not a value");
+        return;
+    }
+    S().Set(key, value);
+}
 
 bool KeyValueStore::TryGetInt(std::string_view key, int& out)
 {

@@ -13,14 +13,22 @@ public:
     static constexpr const char* kFileName = "store.sqlite";
     static constexpr int kSchemaVersion = 1;
 
+    // Persistent: saves reach the file. ReadOnly: the file's values were read, but it takes no
+    // writes; changes wait in memory and each Save tries the file again. Memory: no file.
+    enum class Mode { Persistent, ReadOnly, Memory };
+
     // Opens "store.sqlite" in `folder` (the user data folder when empty), saving and closing
-    // any store open before. A corrupt or newer file is moved aside and the store starts
-    // empty; an unwritable folder keeps values in memory for the run. Either way one log
-    // line says so. True when values will reach the disk.
+    // any store open before. A corrupt, foreign or newer file is moved aside and the store
+    // starts empty; a file that cannot be written is read read-only; an unwritable folder
+    // keeps values in memory for the run. Each problem is one log line, and one line names the
+    // file and the mode. True when values will reach the disk.
     static bool Open(const std::string& folder = {});
     // Saves and closes; the store keeps working in memory (empty) afterwards.
     static void Close();
+    static Mode mode();
+    static const char* ModeName(Mode mode);
     static bool isPersistent();
+    // The store's file; empty when the store is in memory only.
     static std::string filePath();
 
     static void SetInt(std::string_view key, int value);
@@ -35,8 +43,9 @@ public:
     static void DeleteAll();
 
     // Writes every change since the last save in one commit. False when the store is in
-    // memory only, or (logged once per failure streak) when the disk refuses; refused changes
-    // stay pending for the next Save.
+    // memory only, read-only (unless the file now takes writes: then it is persistent again),
+    // or (logged once per failure streak) when the disk refuses; refused changes stay pending
+    // for the next Save.
     static bool Save();
 };
 

@@ -103,8 +103,10 @@ void Configuration::SetPlayerScale(float newScale)
 void Configuration::SetMasterVolumeLinear(float newMasterVolume, bool updatePlugins)
 {
     EnsureInitialized();
-    MASTER_VOLUME_LINEAR = newMasterVolume;
-    MASTER_VOLUME_ADJUSTED = newMasterVolume * newMasterVolume;
+    // Held to 0..1 before squaring: -4 would otherwise be a master volume of 16.
+    const float volume = SaveData::InRange("MASTER_VOLUME_LINEAR", newMasterVolume);
+    MASTER_VOLUME_LINEAR = volume;
+    MASTER_VOLUME_ADJUSTED = volume * volume;
     SaveData::SetFloatValue("MASTER_VOLUME_LINEAR", MASTER_VOLUME_LINEAR);
     if (updatePlugins) {
         AudioService::SetMasterVolume(MASTER_VOLUME_ADJUSTED);

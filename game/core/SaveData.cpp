@@ -1,6 +1,8 @@
 #include "game/core/SaveData.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <fstream>
 #include <string>
 
@@ -20,6 +22,21 @@ bool SafeFileKey(std::string_view key)
     for (char c : key)
         if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20) return false;
     return true;
+}
+
+// Settings the game applies as they are read: a value out of range would be applied out of
+// range (a master volume of -4 is squared into 16).
+struct Range {
+    std::string_view key;
+    float min, max, defaultValue;
+};
+constexpr Range kRanges[] = {{"MASTER_VOLUME_LINEAR", 0.0f, 1.0f, 1.0f}};
+
+const Range* RangeOf(std::string_view key)
+{
+    for (const Range& r : kRanges)
+        if (r.key == key) return &r;
+    return nullptr;
 }
 
 bool ParseFloat(std::string_view text, float& out)
@@ -49,8 +66,16 @@ std::string SaveData::getLocalFileName(std::string_view key)
     return Paths::userDataFolder() + "/" + std::string(key) + ".txt";
 }
 
+float SaveData::InRange(std::string_view key, float value)
+{
+    const Range* range = RangeOf(key);
+    if (!range) return value;
+    return std::isnan(value) ? range->defaultValue : std::clamp(value, range->min, range->max);
+}
+
 void SaveData::SetFloatValue(std::string_view key, float value)
 {
+    value = InRange(key, value);
     auto it = FloatValues.find(key);
     if (it != FloatValues.end() && it->second == value) return;
     if (it == FloatValues.end()) FloatValues.emplace(std::string(key), value);
@@ -92,6 +117,11 @@ float SaveData::GetFloatValue(std::string_view key, float defaultValue)
         break;
     }
     case STORAGE_MODE::Memory: break;
+    }
+    if (std::isnan(value)) value = defaultValue; // as unreadable as "loud"
+    if (const float held = InRange(key, value); held != value) {
+        Log::Warning("save data: stored ", key, " ", value, " is outside its range; read as ", held);
+        value = held;
     }
     FloatValues.emplace(std::string(key), value);
     return value;

@@ -48,6 +48,12 @@ TEST(WalkScriptTest, EveryBadLineFailsWithFileLineAndProblem)
         {"log \"unclosed", "t.walk:1: string is missing its closing quote"},
         {"load-scene", "t.walk:1: load-scene: missing scene name or build index (load-scene <name|index> [additive])"},
         {"\"wait\" 1", "t.walk:1: a step starts with its name, not a string"},
+        // A duration longer than a day is a typo, and its frame count would not fit.
+        {"hold 0.5 0.5 1e10", "t.walk:1: hold: seconds: 1e+10 is more than 86400 (a day)"},
+        {"wait 1\ndrag 0 0 1 1 1e300", "t.walk:2: drag: seconds: 1e+300 is more than 86400 (a day)"},
+        {"pinch 0.5 0.5 0.2 0.4 86400.5", "t.walk:1: pinch: seconds: 86400.5 is more than 86400 (a day)"},
+        {"wait 3e9", "t.walk:1: wait: seconds: 3e+09 is more than 86400 (a day)"},
+        {"wait-until frame > 3 timeout 1e20", "t.walk:1: wait-until: timeout: 1e+20 is more than 86400 (a day)"},
     };
     for (const Case& c : cases) {
         std::vector<WalkStep> steps;
@@ -68,11 +74,12 @@ key e
 touch up 2 1 0
 load-scene 1 additive
 log  two   words
+hold 0.5 0.5 86400
 )";
     std::vector<WalkStep> s;
     std::string error;
     ASSERT_TRUE(WalkScript::Parse(script, "t.walk", s, error)) << error;
-    ASSERT_EQ(s.size(), 8u);
+    ASSERT_EQ(s.size(), 9u);
 
     EXPECT_EQ(s[0].line, 2);
     EXPECT_EQ(s[0].text, "wait-until scene.active.name == \"Demo Room\"");
@@ -99,6 +106,7 @@ log  two   words
     EXPECT_EQ(s[6].scene, "1");
     EXPECT_TRUE(s[6].additive);
     EXPECT_EQ(s[7].message, "two words");
+    EXPECT_EQ(s[8].seconds, 86400.0); // a day is the longest duration
 }
 
 } // namespace

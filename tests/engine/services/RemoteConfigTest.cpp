@@ -65,10 +65,16 @@ TEST_F(RemoteConfigTest, ABadOrMissingDocumentIsAFailedFetchThatKeepsEarlierValu
         std::string text; // written to bad.json unless empty (then the file is missing)
         const char* error;
     };
+    // Nested deeper than any configuration needs: refused at the parse, before anything
+    // could walk it recursively (the deepest of these is under the size limit).
+    auto nested = [](int depth) { return "{\"a\": " + std::string(depth - 1, '[') + std::string(depth - 1, ']') + "}"; };
     const Case cases[] = {
         {"malformed", "{\"notifications\": {\"infos\": [", "not valid JSON"},
         {"not an object", "[1, 2, 3]", "not a JSON object"},
         {"missing", "", "ouldn't"},
+        {"65 levels", nested(65), "nested deeper than 64 levels"},
+        {"80000 levels", nested(80000), "nested deeper than 64 levels"},
+        {"500000 levels", nested(500000), "nested deeper than 64 levels"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -82,7 +88,14 @@ TEST_F(RemoteConfigTest, ABadOrMissingDocumentIsAFailedFetchThatKeepsEarlierValu
         EXPECT_NE(seen[0].error.find(c.error), std::string::npos) << seen[0].error;
         EXPECT_EQ(engine::Log::CountContaining("remote configuration fetch from"), 1);
         EXPECT_EQ(RemoteConfig::GetJson("notifications"), "{\"infos\":[]}");
+        EXPECT_FALSE(RemoteConfig::HasKey("a"));
     }
+
+    // 64 levels are a document like any other.
+    storagetest::WriteFile(dir / "deep.json", "{\"a\": " + std::string(63, '[') + std::string(63, ']') + "}");
+    RemoteConfig::SetUrl(engine::Paths::FileUrl(dir / "deep.json"));
+    ASSERT_TRUE(Fetch().at(0).success);
+    EXPECT_EQ(RemoteConfig::GetJson("a"), std::string(63, '[') + std::string(63, ']'));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/audio/AudioService.h"
 #include "engine/core/Log.h"
 #include "engine/data/LayerMask.h"
@@ -99,6 +101,26 @@ TEST_F(ConfigurationTest, TheMasterVolumeIsStoredLinearAndHandedOnSquaredOnlyWit
         EXPECT_FLOAT_EQ(stored, 0.5f);
         EXPECT_FLOAT_EQ(engine::AudioService::masterVolume(), plugins ? 0.25f : 0.9f) << plugins;
         EXPECT_FLOAT_EQ(engine::AudioService::playlistMasterVolume(), plugins ? 0.25f : 0.9f) << plugins;
+    }
+}
+
+TEST_F(ConfigurationTest, TheMasterVolumeIsHeldToZeroToOneBeforeItIsSquared)
+{
+    struct Case {
+        float given, linear;
+    };
+    for (const Case c : {Case{-4.0f, 0.0f}, Case{100.0f, 1.0f}, Case{NAN, 1.0f}, Case{-INFINITY, 0.0f}, Case{0.3f, 0.3f}}) {
+        SCOPED_TRACE(c.given);
+        Reset();
+        Configuration::SetMasterVolumeLinear(0.5f, true);
+        Configuration::SetMasterVolumeLinear(c.given, true);
+        EXPECT_FLOAT_EQ(Configuration::GetMasterVolumeLinear(), c.linear);
+        EXPECT_FLOAT_EQ(Configuration::GetMasterVolumeAdjusted(), c.linear * c.linear);
+        EXPECT_FLOAT_EQ(engine::AudioService::masterVolume(), c.linear * c.linear);
+        EXPECT_FLOAT_EQ(engine::AudioService::playlistMasterVolume(), c.linear * c.linear);
+        float stored = -1.0f;
+        EXPECT_TRUE(engine::KeyValueStore::TryGetFloat("MASTER_VOLUME_LINEAR", stored));
+        EXPECT_FLOAT_EQ(stored, c.linear);
     }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -83,28 +84,59 @@ TEST_F(SaveDataTest, AnAbsentKeyReadsAsTheDefaultAndKeepsIt)
 TEST_F(SaveDataTest, LocalStorageKeepsOneExactLinePerKeyAndReadsBadFilesAsTheDefault)
 {
     SaveData::storageMode = Mode::LocalStorage;
-    const std::string file = SaveData::getLocalFileName("MASTER_VOLUME_LINEAR");
-    EXPECT_EQ(file, dir_.path().string() + "/MASTER_VOLUME_LINEAR.txt");
+    const std::string file = SaveData::getLocalFileName("SCROLL_WHEEL_SENSITIVITY");
+    EXPECT_EQ(file, dir_.path().string() + "/SCROLL_WHEEL_SENSITIVITY.txt");
 
     // Values that a short decimal form would round come back bit for bit.
     for (const float v : {0.1f, 1.0f / 3.0f, 1e-7f, 123456.789f, -2.5f}) {
-        SaveData::SetFloatValue("MASTER_VOLUME_LINEAR", v);
+        SaveData::SetFloatValue("SCROLL_WHEEL_SENSITIVITY", v);
         const std::string text = ReadFile(file);
         ASSERT_FALSE(text.empty());
         EXPECT_EQ(text.back(), '\n');
         EXPECT_EQ(text.find('\n'), text.size() - 1) << text;
         SaveData::FloatValues.clear(); // read from the file, not the cache
-        EXPECT_EQ(SaveData::GetFloatValue("MASTER_VOLUME_LINEAR", 9.0f), v) << text;
+        EXPECT_EQ(SaveData::GetFloatValue("SCROLL_WHEEL_SENSITIVITY", 9.0f), v) << text;
     }
 
     for (const char* bad : {"", "\n", "loud\n", "0.5 dB\n", "--1\n"}) {
         std::ofstream(file, std::ios::binary | std::ios::trunc) << bad;
         SaveData::FloatValues.clear();
-        EXPECT_FLOAT_EQ(SaveData::GetFloatValue("MASTER_VOLUME_LINEAR", 0.25f), 0.25f) << '"' << bad << '"';
+        EXPECT_FLOAT_EQ(SaveData::GetFloatValue("SCROLL_WHEEL_SENSITIVITY", 0.25f), 0.25f) << '"' << bad << '"';
     }
     std::ofstream(file, std::ios::binary | std::ios::trunc) << "0.75\r\nsecond line ignored\n";
     SaveData::FloatValues.clear();
-    EXPECT_FLOAT_EQ(SaveData::GetFloatValue("MASTER_VOLUME_LINEAR", 0.25f), 0.75f);
+    EXPECT_FLOAT_EQ(SaveData::GetFloatValue("SCROLL_WHEEL_SENSITIVITY", 0.25f), 0.75f);
+}
+
+TEST_F(SaveDataTest, AStoredMasterVolumeOutsideZeroToOneReadsAsTheNearestEnd)
+{
+    struct Case {
+        float stored;
+        float read; // by GetFloatValue with a default of 0.75
+        float set;  // after SetFloatValue(stored)
+        bool logged;
+    };
+    const Case cases[] = {{-4.0f, 0.0f, 0.0f, true},    {100.0f, 1.0f, 1.0f, true}, {0.5f, 0.5f, 0.5f, false},
+                          {-INFINITY, 0.0f, 0.0f, true}, {INFINITY, 1.0f, 1.0f, true},
+                          {NAN, 0.75f, 1.0f, false}}; // a NaN is the reader's default, and the setting's
+    for (const Mode mode : {Mode::KeyValueStore, Mode::LocalStorage}) {
+        for (const Case& c : cases) {
+            // The key-value store refuses a NaN outright; a text file can hold one.
+            if (std::isnan(c.stored) && mode == Mode::KeyValueStore) continue;
+            SCOPED_TRACE(std::to_string(c.stored) + " in mode " + std::to_string(static_cast<int>(mode)));
+            SaveData::Reset();
+            SaveData::storageMode = mode;
+            // Written behind SaveData's back, as a hand-edited or damaged store would hold it.
+            if (mode == Mode::KeyValueStore) engine::KeyValueStore::SetFloat("MASTER_VOLUME_LINEAR", c.stored);
+            else std::ofstream(SaveData::getLocalFileName("MASTER_VOLUME_LINEAR"), std::ios::trunc) << c.stored << "\n";
+            engine::Log::ClearRecord();
+            EXPECT_FLOAT_EQ(SaveData::GetFloatValue("MASTER_VOLUME_LINEAR", 0.75f), c.read);
+            EXPECT_EQ(engine::Log::CountContaining("is outside its range"), c.logged ? 1 : 0);
+            // A set is held to the range too, whatever calls it.
+            SaveData::SetFloatValue("MASTER_VOLUME_LINEAR", c.stored);
+            EXPECT_FLOAT_EQ(SaveData::GetFloatValue("MASTER_VOLUME_LINEAR", 0.75f), c.set);
+        }
+    }
 }
 
 TEST_F(SaveDataTest, ALocalStorageKeyCannotNameAFileOutsideTheDataFolder)

@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <string>
 
 #include "engine/audio/AudioService.h"
@@ -16,6 +17,7 @@
 #include "game/ui/MainMenu.h"
 #include "game/core/SaveData.h"
 #include "tests/engine/EngineFixture.h"
+#include "tests/engine/TempDir.h"
 
 namespace {
 
@@ -63,6 +65,13 @@ protected:
     // A progress holder with two worlds whose scenes are the build's "WorldA" and "WorldB".
     void MakeProgress(int activeWorld, bool inProgress)
     {
+        KeyValueStore::SetInt("activeWorldIndex", activeWorld);
+        KeyValueStore::SetInt("gameInProgress", inProgress ? 1 : 0);
+        MakeProgressHolder();
+    }
+    // One that reads whatever the store holds.
+    void MakeProgressHolder()
+    {
         for (const char* scene : {"WorldA", "WorldB"}) {
             auto w = std::make_unique<GameConfigurationWorld>();
             w->sceneName = scene;
@@ -70,8 +79,6 @@ protected:
         }
         auto* holder = Make("GameConfiguration")->AddComponent<GameConfiguration>();
         for (const auto& w : worlds_) holder->worlds.emplace_back(w.get());
-        KeyValueStore::SetInt("activeWorldIndex", activeWorld);
-        KeyValueStore::SetInt("gameInProgress", inProgress ? 1 : 0);
         Step(); // its first frame loads the progress
     }
 
@@ -123,6 +130,20 @@ TEST_F(BootAndMenuTest, BootSetsTheFrameRateRestoresTheVolumeAndThenLoadsTheMenu
     EXPECT_EQ(SceneManager::GetActiveScene().buildIndex(), 1);
 }
 
+TEST_F(BootAndMenuTest, AStoredVolumeOutsideZeroToOneIsRestoredAsTheNearestEnd)
+{
+    for (const float stored : {-4.0f, 100.0f}) {
+        SetUp();
+        KeyValueStore::SetFloat("MASTER_VOLUME_LINEAR", stored);
+        MakeBoot();
+        Step(2);
+        const float expected = stored < 0.0f ? 0.0f : 1.0f;
+        EXPECT_FLOAT_EQ(engine::AudioService::masterVolume(), expected) << stored;
+        EXPECT_FLOAT_EQ(engine::AudioService::playlistMasterVolume(), expected) << stored;
+        EXPECT_FLOAT_EQ(Configuration::GetMasterVolumeLinear(), expected) << stored;
+    }
+}
+
 TEST_F(BootAndMenuTest, OnlyTheFullEditionsWaitForTheCameraPermission)
 {
     struct Case {
@@ -161,6 +182,40 @@ TEST_F(BootAndMenuTest, TheDoorsOnlyMenuShowsAtOnceAndOffersToContinueAStartedGa
         EXPECT_TRUE(MenuShown(menu));
         EXPECT_EQ(BeginLabel(menu), inProgress ? "CONTINUE GAME" : "START GAME");
     }
+}
+
+TEST_F(BootAndMenuTest, AStoreThatCannotBeWrittenStillOffersToContinueAndSavesOnceItCan)
+{
+    Configuration::InitializeForTesting(Edition::PUBLISHER_DOORS_ONLY);
+    enginetest::TempDir data;
+    ASSERT_TRUE(KeyValueStore::Open(data.str()));
+    KeyValueStore::SetInt("gameInProgress", 1);
+    KeyValueStore::SetInt("activeWorldIndex", 1);
+    KeyValueStore::Close();
+    // A folder where the store's -shm file belongs: the file reads, but takes no writes.
+    const std::string blocker = data / (std::string(KeyValueStore::kFileName) + "-shm");
+    ASSERT_TRUE(std::filesystem::create_directory(blocker));
+
+    KeyValueStore::Open(data.str());
+    EXPECT_EQ(KeyValueStore::mode(), KeyValueStore::Mode::ReadOnly);
+    MakeProgressHolder();
+    MainMenu* menu = MakeMenu();
+    Step();
+    EXPECT_EQ(BeginLabel(menu), "CONTINUE GAME");
+    menu->beginGameButton->onClick.Invoke();
+    Step();
+    EXPECT_EQ(SceneManager::GetActiveScene().name(), "WorldB");
+
+    // Room again: what this run changed is written, and the next run reads it.
+    std::filesystem::remove(blocker);
+    KeyValueStore::SetInt("gameCompletions", 1);
+    EXPECT_TRUE(KeyValueStore::Save());
+    KeyValueStore::Close();
+    ASSERT_TRUE(KeyValueStore::Open(data.str()));
+    EXPECT_EQ(KeyValueStore::GetInt("gameInProgress"), 1);
+    EXPECT_EQ(KeyValueStore::GetInt("activeWorldIndex"), 1);
+    EXPECT_EQ(KeyValueStore::GetInt("gameCompletions"), 1);
+    KeyValueStore::Close();
 }
 
 TEST_F(BootAndMenuTest, TheFullEditionsMenuWaitsForSnapshotsAtMostItsLongestWait)
