@@ -1,7 +1,5 @@
 #include "engine/services/LocalNotifications.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -72,7 +70,7 @@ void Load(State& s)
     {
         SqliteDatabase::Statement q(s.db, "SELECT id, name, description, importance, lights, vibration, pattern, "
                                           "bypass_dnd, badge, lock_screen FROM channels");
-        while (q.Step() == SQLITE_ROW) {
+        while (q.Next()) {
             NotificationChannel c;
             c.id = q.Text(0);
             c.name = q.Text(1);
@@ -91,7 +89,7 @@ void Load(State& s)
         }
     }
     SqliteDatabase::Statement q(s.db, "SELECT id, channel, title, text, fire_ms FROM notifications");
-    while (q.Step() == SQLITE_ROW) {
+    while (q.Next()) {
         Notification n;
         n.id = static_cast<int>(q.Int(0));
         n.channelId = q.Text(1);

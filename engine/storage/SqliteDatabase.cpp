@@ -408,6 +408,8 @@ SqliteDatabase::Statement& SqliteDatabase::Statement::Bind(int index, std::strin
     return *this;
 }
 
+bool SqliteDatabase::Statement::Next() { return Step() == SQLITE_ROW; }
+
 int SqliteDatabase::Statement::Step() { return stmt_ ? sqlite3_step(stmt_) : prepareError_; }
 
 bool SqliteDatabase::Statement::Run()

@@ -59,6 +59,7 @@ public:
         // SQLITE_ROW, SQLITE_DONE or an error code (the one preparing gave, when it failed).
         int Step();
         bool Run(); // steps to the end; true on SQLITE_DONE
+        bool Next(); // to the next row; false at the end or on an error
         void Reset();
 
         // SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT, SQLITE_BLOB or SQLITE_NULL.
