@@ -220,9 +220,9 @@ std::vector<SceneObject*> Scene::GetRootObjects() const
 
 void SceneManager::SetBuildList(std::vector<BuildEntry> entries) { S().build = std::move(entries); }
 
-// Build indices are places in the list, so an entry that cannot be used refuses the whole list
-// rather than moving every later scene to another index. A scene file that is missing only
-// fails when that scene loads, so it is reported here and the list still stands.
+// Build indices are places in the list, so a fault in the file refuses the whole list rather
+// than moving every later scene to another index. A scene file that is missing only fails when
+// that scene loads, so it is reported here and the list still stands.
 bool SceneManager::LoadBuildList(const std::string& file)
 {
     DataFile f("build list");
@@ -231,7 +231,6 @@ bool SceneManager::LoadBuildList(const std::string& file)
         f.Error("scenes", "missing (a list of {\"name\", \"path\"})");
         return false;
     }
-    const int before = f.errorCount();
     int missingScenes = 0;
     std::vector<BuildEntry> list;
     for (auto& [entry, source] : f.ReadList<BuildEntry>("scenes")) {
@@ -249,7 +248,7 @@ bool SceneManager::LoadBuildList(const std::string& file)
         }
         list.push_back(std::move(entry));
     }
-    if (f.errorCount() - before != missingScenes) return false;
+    if (f.errorCount() != missingScenes) return false;
     SetBuildList(std::move(list));
     return true;
 }

@@ -122,6 +122,8 @@ TEST(ContentBuilder, BadInputFailsWithOneLineNamingFileObjectAndFieldAndWritesNo
          "audio/recipes/bad.json: sound \"beep\" field \"layers[1].type\": expected \"tone\", \"chord\" or \"noise\", got \"buzz\""},
         {"misspelt field", "audio/recipes/bad.json", R"({"sounds": {"beep": {"duration": 1, "layers": [{"type": "tone", "frequncy": 440}]}}})",
          "sound \"beep\" field \"layers[0].frequncy\": unknown field"},
+        {"field of another layer type", "audio/recipes/bad.json", R"({"sounds": {"beep": {"duration": 1, "layers": [{"type": "noise", "wave": "saw"}]}}})",
+         "sound \"beep\" field \"layers[0].wave\": not a field of a noise layer"},
         {"envelope too long", "audio/recipes/bad.json",
          R"({"sounds": {"beep": {"duration": 0.1, "layers": [{"type": "tone", "frequency": 440, "envelope": {"attack": 0.05, "release": 0.08}}]}}})",
          "sound \"beep\" field \"layers[0].envelope.release\": attack + decay + release exceed the layer's length"},
