@@ -2,36 +2,172 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <mutex>
 #include <map>
+#include <mutex>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
 #include "engine/data/Content.h"
+#include "engine/data/DataFile.h"
 #include "engine/data/FieldCodec.h"
-#include "engine/data/JsonFieldReader.h"
 
 namespace engine {
 
 namespace {
 
-using Json = nlohmann::json;
+// ---- the controller as written ------------------------------------------------------------------
 
-// Curves use the one curve format of all scene data.
-bool ReadCurve(const std::string& label, const std::string& where, const std::string& field, const Json& in, AnimationCurve& out)
+// A parameter's "default": a number, or true/false (1/0) for bools and triggers.
+struct AnimatorValue {
+    float value = 0.0f;
+};
+
+class AnimatorValueCodec final : public FieldCodec {
+public:
+    std::string typeName() const override { return "number or bool"; }
+    bool Prepare(const Json& in, Json& out, PrepareContext& ctx) const override
+    {
+        if (in.is_boolean()) {
+            out = in.get<bool>() ? 1.0 : 0.0;
+            return true;
+        }
+        if (in.is_number()) return CodecFor<float>()->Prepare(in, out, ctx);
+        ctx.Error("expected a number or true/false, got " + DescribeJson(in));
+        return false;
+    }
+    void Apply(const Json& v, void* field, ApplyContext&) const override { static_cast<AnimatorValue*>(field)->value = v.get<float>(); }
+    void Write(const void* field, Json& out, WriteContext& ctx) const override
+    {
+        CodecFor<float>()->Write(&static_cast<const AnimatorValue*>(field)->value, out, ctx);
+    }
+};
+
+struct AnimatorParameterData {
+    std::string name;
+    std::string type = "float";
+    AnimatorValue default_;
+};
+
+// A track: a property of the animator's object or a child, and one curve per value.
+struct AnimationTrackData {
+    std::string path;
+    std::string property; // localPosition, localRotation, localEulerAngles, localScale or "<binder>:<property>"
+    int slot = 0;         // a bound property's material slot
+    std::vector<AnimationCurve> curves;
+};
+
+struct AnimationEventData {
+    float time = 0.0f;
+    std::string function;
+    float float_ = 0.0f;
+    int32_t int_ = 0;
+    std::string string;
+};
+
+struct AnimationClipData {
+    float length = 0.0f; // the last key when not given
+    bool loop = false;
+    std::vector<AnimationTrackData> tracks;
+    std::vector<AnimationEventData> events;
+};
+
+// A state's "clip": the name of a clip in "clips", or a clip written in place.
+struct AnimatorStateClip {
+    std::string name;
+    std::optional<AnimationClipData> written;
+};
+
+class AnimatorStateClipCodec final : public FieldCodec {
+public:
+    std::string typeName() const override { return "clip name or clip"; }
+    bool Prepare(const Json& in, Json& out, PrepareContext& ctx) const override
+    {
+        if (in.is_object()) return CodecFor<AnimationClipData>()->Prepare(in, out, ctx);
+        if (in.is_string()) return CodecFor<std::string>()->Prepare(in, out, ctx);
+        ctx.Error("expected the name of a clip in \"clips\" or a clip object, got " + DescribeJson(in));
+        return false;
+    }
+    void Apply(const Json& v, void* field, ApplyContext& ctx) const override
+    {
+        auto& clip = *static_cast<AnimatorStateClip*>(field);
+        clip = {};
+        if (v.is_string()) CodecFor<std::string>()->Apply(v, &clip.name, ctx);
+        else CodecFor<AnimationClipData>()->Apply(v, &clip.written.emplace(), ctx);
+    }
+    void Write(const void* field, Json& out, WriteContext& ctx) const override
+    {
+        const auto& clip = *static_cast<const AnimatorStateClip*>(field);
+        if (clip.written) CodecFor<AnimationClipData>()->Write(&*clip.written, out, ctx);
+        else out = clip.name;
+    }
+};
+
+struct AnimatorStateData {
+    std::string name;
+    AnimatorStateClip clip; // none: a state that holds the pose
+    float speed = 1.0f;
+    std::string speedParameter;
+};
+
+struct AnimatorConditionData {
+    std::string parameter;
+    std::string mode; // by the parameter's type when not given
+    float threshold = 0.0f;
+};
+
+struct AnimatorTransitionData {
+    std::string from; // a state, or "Any"
+    std::string to;
+    float exitTime = 1.0f;
+    float duration = 0.0f;
+    bool canTransitionToSelf = false;
+    std::vector<AnimatorConditionData> conditions;
+};
+
+struct AnimatorLayerData {
+    std::string name;
+    float weight = 1.0f;
+    std::string defaultState;
+    std::vector<AnimatorStateData> states;
+    std::vector<AnimatorTransitionData> transitions;
+};
+
+} // namespace
+
+template <>
+const FieldCodec* CodecFor<AnimatorValue>()
 {
-    PrepareContext ctx;
-    ctx.file = label;
-    ctx.where = where;
-    ctx.ResetField(field);
-    Json canonical;
-    const FieldCodec* codec = CodecFor<AnimationCurve>();
-    if (!codec->Prepare(in, canonical, ctx)) return false;
-    ApplyContext apply;
-    codec->Apply(canonical, &out, apply);
-    return true;
+    static const AnimatorValueCodec codec;
+    return &codec;
 }
+
+template <>
+const FieldCodec* CodecFor<AnimatorStateClip>()
+{
+    static const AnimatorStateClipCodec codec;
+    return &codec;
+}
+
+ENGINE_RECORD_KEYWORD_KEYS(AnimatorParameterData)
+ENGINE_RECORD_KEYWORD_KEYS(AnimationEventData)
+
+namespace {
+
+ENGINE_RECORD(AnimatorParameterData, name, type, default_)
+ENGINE_RECORD(AnimationTrackData, path, property, slot, curves)
+ENGINE_RECORD(AnimationEventData, time, function, float_, int_, string)
+ENGINE_RECORD(AnimationClipData, length, loop, tracks, events)
+ENGINE_RECORD(AnimatorStateData, name, clip, speed, speedParameter)
+ENGINE_RECORD(AnimatorConditionData, parameter, mode, threshold)
+ENGINE_RECORD(AnimatorTransitionData, from, to, exitTime, duration, canTransitionToSelf, conditions)
+ENGINE_RECORD(AnimatorLayerData, name, weight, defaultState, states, transitions)
+
+// ---- from records to a controller ---------------------------------------------------------------
+
+// "states[2]" + ".name": field paths of list elements inside a record.
+std::string At(std::string_view list, size_t index) { return std::string(list) + "[" + std::to_string(index) + "]"; }
 
 // The index of the binding for `target` (added when new), or -2 when that target is already
 // animated with another number of values.
@@ -56,98 +192,227 @@ int IndexByName(const std::vector<T>& items, std::string_view name)
     return -1;
 }
 
-bool ParseClip(AnimatorController& c, const std::string& name, const Json& j, AnimationClip& clip)
+// A track's target and value count from its "property"; false (reported) when unknown.
+bool ReadTarget(AnimationTrackData& t, const RecordSource& source, const std::string& at, AnimationBinding& target,
+                AnimationTrack& track, int& count)
 {
-    JsonFieldReader r(c.label, "clip \"" + name + "\"", j);
-    if (!j.is_object()) return r.Error("", "expected an object, got " + DescribeJson(j)), false;
-    clip.name = name;
-    const bool lengthGiven = r.Number("length", clip.length, 0.0f, 3600.0f);
-    r.Bool("loop", clip.loop);
-    float lastKey = 0.0f;
-    if (const Json* tracks = r.List("tracks"))
-        for (size_t i = 0; i < tracks->size(); ++i) {
-            const Json& tj = (*tracks)[i];
-            JsonFieldReader tr(c.label, r.where() + " tracks[" + std::to_string(i) + "]", tj);
-            if (!tj.is_object()) {
-                tr.Error("", "expected an object, got " + DescribeJson(tj));
-                continue;
-            }
-            AnimationTrack t;
-            AnimationBinding target;
-            std::string property;
-            tr.String("path", target.path);
-            if (!tr.String("property", property)) {
-                tr.Error("property", "missing; the track is skipped");
-                continue;
-            }
-            int count = 3;
-            if (property == "localPosition") target.property = AnimatedProperty::LocalPosition;
-            else if (property == "localScale") target.property = AnimatedProperty::LocalScale;
-            else if (property == "localRotation") target.property = AnimatedProperty::LocalRotation, count = 4;
-            else if (property == "localEulerAngles") target.property = AnimatedProperty::LocalRotation, t.eulerKeys = true;
-            else if (const size_t colon = property.find(':'); colon != std::string::npos && colon > 0 && colon + 1 < property.size()) {
-                target.property = AnimatedProperty::Bound;
-                target.binder = property.substr(0, colon);
-                target.boundProperty = property.substr(colon + 1);
-                count = 0; // from the curves
-                float slot = 0;
-                if (tr.Number("slot", slot, 0, 255)) target.slot = static_cast<int>(slot);
-            } else {
-                tr.Error("property", "expected localPosition, localRotation, localEulerAngles, localScale or "
-                                     "\"<binder>:<property>\" (\"material:_glowColor\"), got \"" + property + "\"");
-                continue;
-            }
-            const Json* curves = tr.List("curves");
-            const size_t wanted = count ? static_cast<size_t>(count) : 0;
-            if (!curves || curves->empty() || (wanted && curves->size() != wanted) || curves->size() > 4) {
-                tr.Error("curves", wanted ? "expected " + std::to_string(wanted) + " curves for " + property
-                                          : std::string("expected 1 to 4 curves"));
-                tr.RejectUnknown();
-                continue;
-            }
-            bool ok = true;
-            for (size_t k = 0; k < curves->size(); ++k) {
-                AnimationCurve curve;
-                ok = ReadCurve(c.label, tr.where(), "curves[" + std::to_string(k) + "]", (*curves)[k], curve) && ok;
-                if (!curve.keys.empty()) lastKey = std::max(lastKey, curve.keys.back().time);
-                t.curves.push_back(std::move(curve));
-            }
-            tr.RejectUnknown();
-            if (!ok) continue;
-            if (t.eulerKeys) count = 4; // evaluated to a quaternion
-            target.count = count ? count : static_cast<int>(t.curves.size());
-            t.binding = BindingFor(c, target);
-            if (t.binding == -2) {
-                tr.Error("curves", "the same property is animated elsewhere with a different number of curves");
-                continue;
-            }
-            clip.tracks.push_back(std::move(t));
-        }
-    if (const Json* events = r.List("events"))
-        for (size_t i = 0; i < events->size(); ++i) {
-            JsonFieldReader er(c.label, r.where() + " events[" + std::to_string(i) + "]", (*events)[i]);
-            AnimationEvent e;
-            if (!er.Number("time", e.time, 0.0f, 3600.0f) || !er.String("function", e.functionName) || e.functionName.empty()) {
-                er.Error("", "an event needs a \"time\" and a \"function\"; skipped");
-                continue;
-            }
-            er.Number("float", e.floatParameter);
-            float iv = 0;
-            if (er.Number("int", iv, -2147483648.0f, 2147483520.0f)) e.intParameter = static_cast<int>(iv);
-            er.String("string", e.stringParameter);
-            er.RejectUnknown();
-            clip.events.push_back(std::move(e));
-        }
-    std::stable_sort(clip.events.begin(), clip.events.end(), [](const AnimationEvent& a, const AnimationEvent& b) { return a.time < b.time; });
-    if (!lengthGiven) clip.length = lastKey;
-    r.RejectUnknown();
+    const std::string& property = t.property;
+    target.path = t.path;
+    count = 3;
+    if (property == "localPosition") target.property = AnimatedProperty::LocalPosition;
+    else if (property == "localScale") target.property = AnimatedProperty::LocalScale;
+    else if (property == "localRotation") target.property = AnimatedProperty::LocalRotation, count = 4;
+    else if (property == "localEulerAngles") target.property = AnimatedProperty::LocalRotation, track.eulerKeys = true;
+    else if (const size_t colon = property.find(':'); colon != std::string::npos && colon > 0 && colon + 1 < property.size()) {
+        target.property = AnimatedProperty::Bound;
+        target.binder = property.substr(0, colon);
+        target.boundProperty = property.substr(colon + 1);
+        count = 0; // from the curves
+        source.CheckRange(at + ".slot", t.slot, 0, 255, 0);
+        target.slot = t.slot;
+        return true;
+    } else {
+        source.Error(at + ".property", "expected localPosition, localRotation, localEulerAngles, localScale or "
+                                       "\"<binder>:<property>\" (\"material:_glowColor\"), got \"" + property + "\"");
+        return false;
+    }
+    if (source.Given(at + ".slot")) source.Error(at + ".slot", "only a \"<binder>:<property>\" track has a slot");
     return true;
+}
+
+// `at` leads every field path of the clip inside `source` ("" or "states[0].clip.").
+AnimationClip BuildClip(AnimatorController& c, AnimationClipData& data, const std::string& name, const RecordSource& source,
+                        const std::string& at)
+{
+    AnimationClip clip;
+    clip.name = name;
+    clip.loop = data.loop;
+    const bool lengthGiven = source.Has(at + "length") && source.CheckRange(at + "length", data.length, 0.0f, 3600.0f, 0.0f);
+    float lastKey = 0.0f;
+    for (size_t i = 0; i < data.tracks.size(); ++i) {
+        AnimationTrackData& t = data.tracks[i];
+        const std::string tp = at + At("tracks", i);
+        if (!source.RequireText(tp + ".property", t.property, "the track is skipped")) continue;
+        AnimationTrack track;
+        AnimationBinding target;
+        int count = 3;
+        if (!ReadTarget(t, source, tp, target, track, count)) continue;
+        const size_t wanted = static_cast<size_t>(count);
+        if (t.curves.empty() || (wanted && t.curves.size() != wanted) || t.curves.size() > 4) {
+            source.Error(tp + ".curves", wanted ? "expected " + std::to_string(wanted) + " curves for " + t.property
+                                                : std::string("expected 1 to 4 curves"));
+            continue;
+        }
+        for (const AnimationCurve& curve : t.curves)
+            if (!curve.keys.empty()) lastKey = std::max(lastKey, curve.keys.back().time);
+        track.curves = std::move(t.curves);
+        if (track.eulerKeys) count = 4; // evaluated to a quaternion
+        target.count = count ? count : static_cast<int>(track.curves.size());
+        track.binding = BindingFor(c, target);
+        if (track.binding == -2) {
+            source.Error(tp + ".curves", "the same property is animated elsewhere with a different number of curves");
+            continue;
+        }
+        clip.tracks.push_back(std::move(track));
+    }
+    for (size_t i = 0; i < data.events.size(); ++i) {
+        AnimationEventData& e = data.events[i];
+        const std::string ep = at + At("events", i);
+        const bool timed = source.Require(ep + ".time", "the event is skipped");
+        if (!source.RequireText(ep + ".function", e.function, "the event is skipped") || !timed) continue;
+        if (!source.CheckRange(ep + ".time", e.time, 0.0f, 3600.0f, 0.0f)) continue;
+        clip.events.push_back(AnimationEvent{e.time, std::move(e.function), e.float_, e.int_, std::move(e.string)});
+    }
+    std::stable_sort(clip.events.begin(), clip.events.end(), [](const AnimationEvent& a, const AnimationEvent& b) { return a.time < b.time; });
+    clip.length = lengthGiven ? data.length : lastKey;
+    return clip;
 }
 
 AnimatorCondition::Mode DefaultMode(AnimatorParameterType t)
 {
     return t == AnimatorParameterType::Float ? AnimatorCondition::Mode::Greater : AnimatorCondition::Mode::If;
 }
+
+void ReadParameters(DataFile& file, AnimatorController& c)
+{
+    for (auto& [p, source] : file.ReadList<AnimatorParameterData>("parameters")) {
+        if (!source.RequireText("name", p.name, "the parameter is skipped")) continue;
+        AnimatorParameter param;
+        param.name = p.name;
+        source.CheckChoice("type", p.type, {"float", "int", "bool", "trigger"}, "float");
+        param.type = p.type == "int"       ? AnimatorParameterType::Int
+                     : p.type == "bool"    ? AnimatorParameterType::Bool
+                     : p.type == "trigger" ? AnimatorParameterType::Trigger
+                                           : AnimatorParameterType::Float;
+        param.defaultValue = p.default_.value;
+        if (c.FindParameter(param.name) >= 0) source.Error("name", "a parameter \"" + param.name + "\" already exists; skipped");
+        else c.parameters.push_back(std::move(param));
+    }
+}
+
+// False (reported) when the transition cannot be used.
+bool ReadTransition(const AnimatorController& c, const AnimatorLayer& layer, AnimatorTransitionData& td,
+                    const RecordSource& source, const std::string& at, AnimatorTransition& t)
+{
+    t.from = td.from == "Any" ? -1 : IndexByName(layer.states, td.from);
+    t.to = IndexByName(layer.states, td.to);
+    if ((td.from != "Any" && t.from < 0) || t.to < 0) {
+        source.Error(at + (t.to < 0 ? ".to" : ".from"), "no state \"" + (t.to < 0 ? td.to : td.from) + "\"; the transition is skipped");
+        return false;
+    }
+    t.hasExitTime = source.Has(at + ".exitTime") && source.CheckRange(at + ".exitTime", td.exitTime, 0.0f, 1000.0f, 1.0f);
+    t.exitTime = td.exitTime;
+    source.CheckRange(at + ".duration", td.duration, 0.0f, 3600.0f, 0.0f);
+    t.duration = td.duration;
+    t.canTransitionToSelf = td.canTransitionToSelf;
+    bool ok = true;
+    for (size_t ci = 0; ci < td.conditions.size(); ++ci) {
+        const AnimatorConditionData& cd = td.conditions[ci];
+        const std::string cp = at + "." + At("conditions", ci);
+        AnimatorCondition cond;
+        cond.parameter = c.FindParameter(cd.parameter);
+        if (cond.parameter < 0) {
+            source.Error(cp + ".parameter", "no parameter \"" + cd.parameter + "\"; the transition is skipped");
+            ok = false;
+            continue;
+        }
+        cond.mode = DefaultMode(c.parameters[static_cast<size_t>(cond.parameter)].type);
+        if (source.Has(cp + ".mode")) {
+            static const std::pair<std::string_view, AnimatorCondition::Mode> kModes[] = {
+                {"if", AnimatorCondition::Mode::If},           {"ifNot", AnimatorCondition::Mode::IfNot},
+                {"greater", AnimatorCondition::Mode::Greater}, {"less", AnimatorCondition::Mode::Less},
+                {"equals", AnimatorCondition::Mode::Equals},   {"notEqual", AnimatorCondition::Mode::NotEqual}};
+            std::string mode = cd.mode;
+            if (!source.CheckChoice(cp + ".mode", mode, {"if", "ifNot", "greater", "less", "equals", "notEqual"}, {})) ok = false;
+            for (const auto& [name, value] : kModes)
+                if (mode == name) cond.mode = value;
+        }
+        cond.threshold = cd.threshold;
+        t.conditions.push_back(cond);
+    }
+    if (ok && t.conditions.empty() && !t.hasExitTime) {
+        source.Error(at + ".conditions", "a transition with no conditions needs an exitTime; skipped");
+        ok = false;
+    }
+    return ok;
+}
+
+void ReadLayers(DataFile& file, AnimatorController& c, const std::map<std::string, int, std::less<>>& clipIndex)
+{
+    for (auto& [l, source] : file.ReadList<AnimatorLayerData>("layers")) {
+        AnimatorLayer layer;
+        layer.name = !l.name.empty() ? l.name : source.index() == 0 ? "Base Layer" : "Layer " + std::to_string(source.index());
+        source.CheckRange("weight", l.weight, 0.0f, 1.0f, 1.0f);
+        layer.defaultWeight = l.weight;
+        for (size_t si = 0; si < l.states.size(); ++si) {
+            AnimatorStateData& sd = l.states[si];
+            const std::string sp = At("states", si);
+            if (!source.RequireText(sp + ".name", sd.name, "the state is skipped")) continue;
+            if (sd.name == "Any") {
+                source.Error(sp + ".name", "\"Any\" stands for every state in transitions; the state is skipped");
+                continue;
+            }
+            AnimatorState s;
+            s.name = sd.name;
+            if (sd.clip.written) {
+                s.clip = static_cast<int>(c.clips.size());
+                c.clips.push_back(BuildClip(c, *sd.clip.written, s.name, source, sp + ".clip."));
+            } else if (!sd.clip.name.empty()) {
+                const auto found = clipIndex.find(sd.clip.name);
+                if (found == clipIndex.end()) source.Error(sp + ".clip", "no clip \"" + sd.clip.name + "\" in \"clips\"");
+                else s.clip = found->second;
+            }
+            source.CheckRange(sp + ".speed", sd.speed, -100.0f, 100.0f, 1.0f);
+            s.speed = sd.speed;
+            if (!sd.speedParameter.empty()) {
+                s.speedParameter = c.FindParameter(sd.speedParameter);
+                if (s.speedParameter < 0 || c.parameters[static_cast<size_t>(s.speedParameter)].type != AnimatorParameterType::Float) {
+                    source.Error(sp + ".speedParameter", "no float parameter \"" + sd.speedParameter + "\"");
+                    s.speedParameter = -1;
+                }
+            }
+            layer.states.push_back(std::move(s));
+        }
+        if (layer.states.empty()) {
+            source.Error("states", "a layer needs at least one state; the layer is skipped");
+            continue;
+        }
+        if (!l.defaultState.empty()) {
+            layer.defaultState = IndexByName(layer.states, l.defaultState);
+            if (layer.defaultState < 0) {
+                source.Error("defaultState", "no state \"" + l.defaultState + "\"; the first state is the default");
+                layer.defaultState = 0;
+            }
+        }
+        for (size_t ti = 0; ti < l.transitions.size(); ++ti) {
+            AnimatorTransition t;
+            if (ReadTransition(c, layer, l.transitions[ti], source, At("transitions", ti), t)) layer.transitions.push_back(std::move(t));
+        }
+        c.layers.push_back(std::move(layer));
+    }
+}
+
+// The controller a parsed file describes; null (reported) when no layer is usable.
+std::shared_ptr<AnimatorController> FromFile(DataFile& file)
+{
+    if (!file.ExpectMembers({"parameters", "clips", "layers"})) return nullptr;
+    auto c = std::make_shared<AnimatorController>();
+    c->label = file.file();
+    ReadParameters(file, *c);
+    std::map<std::string, int, std::less<>> clipIndex;
+    for (auto& [data, source] : file.ReadTable<AnimationClipData>("clips", "clip")) {
+        clipIndex[source.key()] = static_cast<int>(c->clips.size());
+        c->clips.push_back(BuildClip(*c, data, source.key(), source, ""));
+    }
+    ReadLayers(file, *c, clipIndex);
+    if (c->layers.empty()) {
+        Log::Error(file.file(), ": no usable layers; the animator stays still");
+        return nullptr;
+    }
+    return c;
+}
+
+constexpr const char* kStill = "the animator stays still";
 
 } // namespace
 
@@ -163,174 +428,8 @@ int AnimatorController::FindState(int layer, std::string_view name) const
 
 std::shared_ptr<AnimatorController> AnimatorController::Parse(const std::string& text, const std::string& label)
 {
-    const Json root = Json::parse(text, nullptr, false);
-    if (root.is_discarded()) {
-        Log::Error(label, ": not valid JSON; the animator stays still");
-        return nullptr;
-    }
-    auto c = std::make_shared<AnimatorController>();
-    c->label = label;
-    JsonFieldReader r(label, "controller", root);
-    if (!root.is_object()) return r.Error("", "expected an object, got " + DescribeJson(root)), nullptr;
-
-    if (const Json* params = r.List("parameters"))
-        for (size_t i = 0; i < params->size(); ++i) {
-            JsonFieldReader pr(label, "parameters[" + std::to_string(i) + "]", (*params)[i]);
-            AnimatorParameter p;
-            std::string type = "float";
-            if (!pr.String("name", p.name) || p.name.empty()) {
-                pr.Error("name", "missing; the parameter is skipped");
-                continue;
-            }
-            pr.String("type", type);
-            if (type == "float") p.type = AnimatorParameterType::Float;
-            else if (type == "int") p.type = AnimatorParameterType::Int;
-            else if (type == "bool") p.type = AnimatorParameterType::Bool;
-            else if (type == "trigger") p.type = AnimatorParameterType::Trigger;
-            else pr.Error("type", "expected float, int, bool or trigger, got \"" + type + "\"");
-            if (const Json* d = pr.Get("default")) {
-                if (d->is_boolean()) p.defaultValue = d->get<bool>() ? 1.0f : 0.0f;
-                else if (d->is_number()) p.defaultValue = d->get<float>();
-                else pr.Error("default", "expected a number or true/false, got " + DescribeJson(*d));
-            }
-            pr.RejectUnknown();
-            if (c->FindParameter(p.name) >= 0) pr.Error("name", "a parameter \"" + p.name + "\" already exists; skipped");
-            else c->parameters.push_back(std::move(p));
-        }
-
-    std::map<std::string, int> clipIndex;
-    if (const Json* clips = r.Get("clips")) {
-        if (!clips->is_object()) r.Error("clips", "expected an object of named clips, got " + DescribeJson(*clips));
-        else
-            for (auto it = clips->begin(); it != clips->end(); ++it) {
-                AnimationClip clip;
-                if (ParseClip(*c, it.key(), it.value(), clip)) {
-                    clipIndex[it.key()] = static_cast<int>(c->clips.size());
-                    c->clips.push_back(std::move(clip));
-                }
-            }
-    }
-
-    if (const Json* layers = r.List("layers"))
-        for (size_t li = 0; li < layers->size(); ++li) {
-            const Json& lj = (*layers)[li];
-            JsonFieldReader lr(label, "layers[" + std::to_string(li) + "]", lj);
-            AnimatorLayer layer;
-            lr.String("name", layer.name);
-            if (layer.name.empty()) layer.name = li == 0 ? "Base Layer" : "Layer " + std::to_string(li);
-            lr.Number("weight", layer.defaultWeight, 0.0f, 1.0f);
-            if (const Json* states = lr.List("states"))
-                for (size_t si = 0; si < states->size(); ++si) {
-                    const Json& sj = (*states)[si];
-                    JsonFieldReader sr(label, lr.where() + " states[" + std::to_string(si) + "]", sj);
-                    AnimatorState s;
-                    if (!sr.String("name", s.name) || s.name.empty() || s.name == "Any") {
-                        sr.Error("name", "missing (or the reserved \"Any\"); the state is skipped");
-                        continue;
-                    }
-                    if (const Json* cj = sr.Get("clip")) {
-                        if (cj->is_string()) {
-                            auto found = clipIndex.find(cj->get<std::string>());
-                            if (found == clipIndex.end()) sr.Error("clip", "no clip \"" + cj->get<std::string>() + "\" in \"clips\"");
-                            else s.clip = found->second;
-                        } else {
-                            AnimationClip inlineClip;
-                            if (ParseClip(*c, s.name, *cj, inlineClip)) {
-                                s.clip = static_cast<int>(c->clips.size());
-                                c->clips.push_back(std::move(inlineClip));
-                            }
-                        }
-                    }
-                    sr.Number("speed", s.speed, -100.0f, 100.0f);
-                    std::string speedParameter;
-                    if (sr.String("speedParameter", speedParameter)) {
-                        s.speedParameter = c->FindParameter(speedParameter);
-                        if (s.speedParameter < 0 || c->parameters[static_cast<size_t>(s.speedParameter)].type != AnimatorParameterType::Float) {
-                            sr.Error("speedParameter", "no float parameter \"" + speedParameter + "\"");
-                            s.speedParameter = -1;
-                        }
-                    }
-                    sr.RejectUnknown();
-                    layer.states.push_back(std::move(s));
-                }
-            if (layer.states.empty()) {
-                lr.Error("states", "a layer needs at least one state; the layer is skipped");
-                lr.RejectUnknown();
-                continue;
-            }
-            auto stateIndex = [&](std::string_view n) { return IndexByName(layer.states, n); };
-            std::string def;
-            if (lr.String("defaultState", def)) {
-                layer.defaultState = stateIndex(def);
-                if (layer.defaultState < 0) {
-                    lr.Error("defaultState", "no state \"" + def + "\"; the first state is the default");
-                    layer.defaultState = 0;
-                }
-            }
-            if (const Json* transitions = lr.List("transitions"))
-                for (size_t ti = 0; ti < transitions->size(); ++ti) {
-                    const Json& tj = (*transitions)[ti];
-                    JsonFieldReader tr(label, lr.where() + " transitions[" + std::to_string(ti) + "]", tj);
-                    AnimatorTransition t;
-                    std::string from, to;
-                    tr.String("from", from);
-                    tr.String("to", to);
-                    t.from = from == "Any" ? -1 : stateIndex(from);
-                    t.to = stateIndex(to);
-                    if ((from != "Any" && t.from < 0) || t.to < 0) {
-                        tr.Error(t.to < 0 ? "to" : "from", "no state \"" + (t.to < 0 ? to : from) + "\"; the transition is skipped");
-                        continue;
-                    }
-                    t.hasExitTime = tr.Number("exitTime", t.exitTime, 0.0f, 1000.0f);
-                    tr.Number("duration", t.duration, 0.0f, 3600.0f);
-                    tr.Bool("canTransitionToSelf", t.canTransitionToSelf);
-                    bool ok = true;
-                    if (const Json* conds = tr.List("conditions"))
-                        for (size_t ci = 0; ci < conds->size(); ++ci) {
-                            JsonFieldReader cr(label, tr.where() + " conditions[" + std::to_string(ci) + "]", (*conds)[ci]);
-                            AnimatorCondition cond;
-                            std::string param, mode;
-                            cr.String("parameter", param);
-                            cond.parameter = c->FindParameter(param);
-                            if (cond.parameter < 0) {
-                                cr.Error("parameter", "no parameter \"" + param + "\"; the transition is skipped");
-                                ok = false;
-                                continue;
-                            }
-                            cond.mode = DefaultMode(c->parameters[static_cast<size_t>(cond.parameter)].type);
-                            if (cr.String("mode", mode)) {
-                                static const std::pair<const char*, AnimatorCondition::Mode> kModes[] = {
-                                    {"if", AnimatorCondition::Mode::If},           {"ifNot", AnimatorCondition::Mode::IfNot},
-                                    {"greater", AnimatorCondition::Mode::Greater}, {"less", AnimatorCondition::Mode::Less},
-                                    {"equals", AnimatorCondition::Mode::Equals},   {"notEqual", AnimatorCondition::Mode::NotEqual}};
-                                auto m = std::find_if(std::begin(kModes), std::end(kModes), [&](auto& p) { return mode == p.first; });
-                                if (m == std::end(kModes)) {
-                                    cr.Error("mode", "expected if, ifNot, greater, less, equals or notEqual, got \"" + mode + "\"");
-                                    ok = false;
-                                } else {
-                                    cond.mode = m->second;
-                                }
-                            }
-                            cr.Number("threshold", cond.threshold);
-                            cr.RejectUnknown();
-                            t.conditions.push_back(cond);
-                        }
-                    tr.RejectUnknown();
-                    if (ok && t.conditions.empty() && !t.hasExitTime) {
-                        tr.Error("conditions", "a transition with no conditions needs an exitTime; skipped");
-                        ok = false;
-                    }
-                    if (ok) layer.transitions.push_back(std::move(t));
-                }
-            lr.RejectUnknown();
-            c->layers.push_back(std::move(layer));
-        }
-    r.RejectUnknown();
-    if (c->layers.empty()) {
-        Log::Error(label, ": no usable layers; the animator stays still");
-        return nullptr;
-    }
-    return c;
+    DataFile file("controller");
+    return file.Parse(label, text, kStill) ? FromFile(file) : nullptr;
 }
 
 namespace {
@@ -345,10 +444,8 @@ std::shared_ptr<AnimatorController> AnimatorController::Load(std::string_view co
 {
     auto& cache = ControllerCache();
     if (auto it = cache.find(contentPath); it != cache.end()) return it->second;
-    std::string text, reason;
-    std::shared_ptr<AnimatorController> c;
-    if (!Content::ReadText(contentPath, text, &reason)) Log::Error(contentPath, ": ", reason, "; the animator stays still");
-    else c = Parse(text, std::string(contentPath));
+    DataFile file("controller");
+    std::shared_ptr<AnimatorController> c = file.LoadContent(contentPath, kStill) ? FromFile(file) : nullptr;
     cache.emplace(std::string(contentPath), c); // failures too: one error per file, not per animator
     return c;
 }

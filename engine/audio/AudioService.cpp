@@ -6,8 +6,6 @@
 #include <filesystem>
 #include <set>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/OpenALAudioBackend.h"
@@ -17,8 +15,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/data/Content.h"
-#include "engine/data/FieldCodec.h"
-#include "engine/data/JsonFieldReader.h"
+#include "engine/data/DataFile.h"
 #include "engine/platform/Application.h"
 #include "engine/render/Camera.h"
 
@@ -98,127 +95,83 @@ float GroupVolume(const Voice& v)
 
 // ---- data ------------------------------------------------------------------------------
 
+// A mixer bus as "buses" gives it.
+struct MixerBusData {
+    std::string name;
+    std::string parent = "Master";
+    std::string exposed;
+    float volume = 0.0f; // dB
+};
+
+ENGINE_RECORD(MixerBusData, name, parent, exposed, volume)
+ENGINE_RECORD(SoundGroup, name, clips, variation, spatial, volume, pitch, loop, minDistance, maxDistance, bus)
+ENGINE_RECORD(PlaylistClip, id, clip, volume, loop)
+ENGINE_RECORD(Playlist, name, clips, loopPlaylist, crossfade, bus)
+
+constexpr const char* kSkipped = "the entry is skipped";
+
 // A content path, checked for shape (the file itself is read when first played).
-bool ClipPath(const JsonFieldReader& r, const std::string& field, const Json& v, std::string& out)
+bool ClipPathUsable(const RecordSource& source, const std::string& field, const std::string& path)
 {
     std::string file, reason;
-    if (!v.is_string()) return r.Error(field, "expected a clip path such as \"sounds/door.wav\", got " + DescribeJson(v)), false;
-    if (!Content::Resolve(v.get<std::string>(), file, &reason)) return r.Error(field, reason), false;
-    out = v.get<std::string>();
-    return true;
+    if (Content::Resolve(path, file, &reason)) return true;
+    source.Error(field, reason);
+    return false;
 }
 
-std::string Where(const char* list, size_t index, const Json& entry)
+void LoadBuses(DataFile& file)
 {
-    std::string w = std::string(list) + "[" + std::to_string(index) + "]";
-    if (entry.is_object()) {
-        auto it = entry.find("name");
-        if (it != entry.end() && it->is_string()) w += " (\"" + it->get<std::string>() + "\")";
-    }
-    return w;
-}
-
-const Json* List(const std::string& file, const Json& root, const char* key)
-{
-    auto it = root.find(key);
-    if (it == root.end()) return nullptr;
-    if (!it->is_array()) {
-        Log::Error(file, ": field \"", key, "\": expected a list, got ", DescribeJson(*it));
-        return nullptr;
-    }
-    return &*it;
-}
-
-bool EntryName(JsonFieldReader& r, const Json& entry, std::string& name)
-{
-    if (!entry.is_object()) return r.Error("", "expected an object, got " + DescribeJson(entry)), false;
-    r.String("name", name);
-    if (name.empty()) return r.Error("name", "missing; the entry is skipped"), false;
-    return true;
-}
-
-void LoadBuses(const std::string& file, const Json& root)
-{
-    const Json* list = List(file, root, "buses");
-    if (!list) return;
     AudioMixer& mixer = S().mixer;
-    for (size_t i = 0; i < list->size(); ++i) {
-        const Json& e = (*list)[i];
-        JsonFieldReader r(file, Where("buses", i, e), e);
-        std::string name, parent = "Master", exposed;
-        float volume = 0.0f;
-        if (!EntryName(r, e, name)) continue;
-        r.String("parent", parent);
-        r.String("exposed", exposed);
-        r.Number("volume", volume, -200.0f, 40.0f);
-        r.RejectUnknown();
-        if (name == "Master") { // the root always exists; data may expose it or set its level
-            mixer.bus(0)->volumeDb = volume;
-            mixer.bus(0)->exposedName = exposed;
+    for (auto& [bus, source] : file.ReadList<MixerBusData>("buses")) {
+        if (!source.RequireText("name", bus.name, kSkipped)) continue;
+        source.CheckRange("volume", bus.volume, -200.0f, 40.0f, MixerBusData{}.volume);
+        if (bus.name == "Master") { // the root always exists; data may expose it or set its level
+            mixer.bus(0)->volumeDb = bus.volume;
+            mixer.bus(0)->exposedName = bus.exposed;
             continue;
         }
-        const int parentIndex = mixer.FindBus(parent);
-        if (parentIndex < 0) {
-            r.Error("parent", "no bus \"" + parent + "\" listed before it; routed to Master");
-        }
-        if (mixer.AddBus(name, parentIndex < 0 ? 0 : parentIndex, volume, exposed) < 0)
-            r.Error("name", "a bus \"" + name + "\" already exists; the entry is skipped");
+        const int parent = mixer.FindBus(bus.parent);
+        if (parent < 0) source.Error("parent", "no bus \"" + bus.parent + "\" listed before it; routed to Master");
+        if (mixer.AddBus(bus.name, parent < 0 ? 0 : parent, bus.volume, bus.exposed) < 0)
+            source.Error("name", "a bus \"" + bus.name + "\" already exists; the entry is skipped");
     }
 }
 
-int ResolveBus(JsonFieldReader& r, const std::string& bus)
+int ResolveBus(const RecordSource& source, const std::string& bus)
 {
     if (bus.empty()) return -1;
     const int index = S().mixer.FindBus(bus);
-    if (index < 0) r.Error("bus", "no bus \"" + bus + "\"; routed to Master");
+    if (index < 0) source.Error("bus", "no bus \"" + bus + "\"; routed to Master");
     return index;
 }
 
-void LoadGroups(const std::string& file, const Json& root)
+void LoadGroups(DataFile& file)
 {
-    const Json* list = List(file, root, "soundGroups");
-    if (!list) return;
-    for (size_t i = 0; i < list->size(); ++i) {
-        const Json& e = (*list)[i];
-        JsonFieldReader r(file, Where("soundGroups", i, e), e);
-        GroupEntry g;
-        SoundGroup& d = g.data;
-        if (!EntryName(r, e, d.name)) continue;
-        if (const Json* clips = r.Get("clips")) {
-            if (!clips->is_array()) r.Error("clips", "expected a list of clip paths, got " + DescribeJson(*clips));
-            else
-                for (size_t c = 0; c < clips->size(); ++c) {
-                    std::string path;
-                    if (ClipPath(r, "clips[" + std::to_string(c) + "]", (*clips)[c], path)) d.clips.push_back(path);
-                }
-        }
-        std::string variation = "random", spatial = "3D";
-        r.String("variation", variation);
-        if (variation != "random" && variation != "sequential") r.Error("variation", "expected \"random\" or \"sequential\", got \"" + variation + "\"");
-        d.randomVariation = variation != "sequential";
-        r.String("spatial", spatial);
-        if (spatial != "2D" && spatial != "3D") r.Error("spatial", "expected \"2D\" or \"3D\", got \"" + spatial + "\"");
-        d.is3D = spatial != "2D";
-        r.Number("volume", d.volume, 0.0f, 1.0f);
-        r.Number("pitch", d.pitch, 0.01f, 8.0f);
-        r.Bool("loop", d.loop);
-        r.Number("minDistance", d.minDistance, 0.0f, 100000.0f);
-        r.Number("maxDistance", d.maxDistance, 0.0f, 100000.0f);
-        r.String("bus", d.bus);
-        r.RejectUnknown();
+    const SoundGroup defaults;
+    for (auto& [d, source] : file.ReadList<SoundGroup>("soundGroups")) {
+        if (!source.RequireText("name", d.name, kSkipped)) continue;
+        // A bad path is left out; the group's other clips still play.
+        std::vector<std::string> clips;
+        for (size_t c = 0; c < d.clips.size(); ++c)
+            if (ClipPathUsable(source, "clips[" + std::to_string(c) + "]", d.clips[c])) clips.push_back(std::move(d.clips[c]));
+        d.clips = std::move(clips);
+        source.CheckChoice("variation", d.variation, {"random", "sequential"}, defaults.variation);
+        source.CheckChoice("spatial", d.spatial, {"2D", "3D"}, defaults.spatial);
+        source.CheckRange("volume", d.volume, 0.0f, 1.0f, defaults.volume);
+        source.CheckRange("pitch", d.pitch, 0.01f, 8.0f, defaults.pitch);
+        source.CheckRange("minDistance", d.minDistance, 0.0f, 100000.0f, defaults.minDistance);
+        source.CheckRange("maxDistance", d.maxDistance, 0.0f, 100000.0f, defaults.maxDistance);
         if (d.maxDistance < d.minDistance) {
-            r.Error("maxDistance", "less than minDistance; using minDistance");
+            source.Error("maxDistance", "less than minDistance; using minDistance");
             d.maxDistance = d.minDistance;
         }
-        if (d.clips.empty()) r.Error("clips", "no clips; the group plays nothing");
+        if (d.clips.empty()) source.Error("clips", "no clips; the group plays nothing");
         if (FindGroup(d.name)) {
-            r.Error("name", "a sound group \"" + d.name + "\" already exists; the entry is skipped");
+            source.Error("name", "a sound group \"" + d.name + "\" already exists; the entry is skipped");
             continue;
         }
-        d.file = file;
-        d.entry = static_cast<int>(i);
-        g.volume = d.volume;
-        g.bus = ResolveBus(r, d.bus);
+        GroupEntry g;
+        g.bus = ResolveBus(source, d.bus);
         g.clips.resize(d.clips.size());
         g.failed.assign(d.clips.size(), 0);
         // Decoding waits for the first play, but a missing file is worth knowing at start-up.
@@ -226,58 +179,41 @@ void LoadGroups(const std::string& file, const Json& root)
             std::string path;
             std::error_code ec;
             if (Content::Resolve(d.clips[c], path) && !std::filesystem::is_regular_file(path, ec)) {
-                r.Error("clips[" + std::to_string(c) + "]", "\"" + d.clips[c] + "\": file not found");
+                source.Error("clips[" + std::to_string(c) + "]", "\"" + d.clips[c] + "\": file not found");
                 g.failed[c] = 1;
             }
         }
+        d.file = source.file();
+        d.entry = static_cast<int>(source.index());
+        g.volume = d.volume;
+        g.data = std::move(d);
         S().groups.push_back(std::move(g));
     }
 }
 
-void LoadPlaylists(const std::string& file, const Json& root)
+void LoadPlaylists(DataFile& file)
 {
-    const Json* list = List(file, root, "playlists");
-    if (!list) return;
-    for (size_t i = 0; i < list->size(); ++i) {
-        const Json& e = (*list)[i];
-        JsonFieldReader r(file, Where("playlists", i, e), e);
-        Playlist p;
-        if (!EntryName(r, e, p.name)) continue;
-        if (const Json* clips = r.Get("clips")) {
-            if (!clips->is_array()) r.Error("clips", "expected a list of {\"id\", \"clip\"} entries, got " + DescribeJson(*clips));
-            else
-                for (size_t c = 0; c < clips->size(); ++c) {
-                    const Json& ce = (*clips)[c];
-                    const std::string field = "clips[" + std::to_string(c) + "]";
-                    if (!ce.is_object()) {
-                        r.Error(field, "expected an object, got " + DescribeJson(ce));
-                        continue;
-                    }
-                    JsonFieldReader cr(file, Where("playlists", i, e) + " " + field, ce);
-                    PlaylistClip pc;
-                    cr.String("id", pc.id);
-                    if (const Json* path = cr.Get("clip")) ClipPath(cr, "clip", *path, pc.clip);
-                    cr.Number("volume", pc.volume, 0.0f, 1.0f);
-                    cr.Bool("loop", pc.loop);
-                    cr.RejectUnknown();
-                    if (pc.id.empty() || pc.clip.empty()) {
-                        cr.Error(pc.id.empty() ? "id" : "clip", "missing; the clip is skipped");
-                        continue;
-                    }
-                    p.clips.push_back(std::move(pc));
-                }
+    for (auto& [p, source] : file.ReadList<Playlist>("playlists")) {
+        if (!source.RequireText("name", p.name, kSkipped)) continue;
+        std::vector<PlaylistClip> clips;
+        for (size_t c = 0; c < p.clips.size(); ++c) {
+            PlaylistClip& pc = p.clips[c];
+            const std::string at = "clips[" + std::to_string(c) + "]";
+            const bool named = source.RequireText(at + ".id", pc.id, "the clip is skipped");
+            if (!source.RequireText(at + ".clip", pc.clip, "the clip is skipped") || !named) continue;
+            if (!ClipPathUsable(source, at + ".clip", pc.clip)) continue;
+            source.CheckRange(at + ".volume", pc.volume, 0.0f, 1.0f, PlaylistClip{}.volume);
+            clips.push_back(std::move(pc));
         }
-        r.Bool("loopPlaylist", p.loopPlaylist);
-        r.Number("crossfade", p.crossfadeSeconds, 0.0f, 60.0f);
-        r.String("bus", p.bus);
-        r.RejectUnknown();
-        ResolveBus(r, p.bus);
+        p.clips = std::move(clips);
+        source.CheckRange("crossfade", p.crossfade, 0.0f, 60.0f, Playlist{}.crossfade);
+        ResolveBus(source, p.bus);
         if (AudioService::PlaylistExists(p.name)) {
-            r.Error("name", "a playlist \"" + p.name + "\" already exists; the entry is skipped");
+            source.Error("name", "a playlist \"" + p.name + "\" already exists; the entry is skipped");
             continue;
         }
-        p.file = file;
-        p.entry = static_cast<int>(i);
+        p.file = source.file();
+        p.entry = static_cast<int>(source.index());
         S().playlists.push_back(std::move(p));
     }
 }
@@ -289,36 +225,21 @@ void LoadData()
     if (!Content::Resolve("audio", dir)) return;
     std::error_code ec;
     if (!fs::is_directory(dir, ec)) return;
-    std::vector<std::string> files;
+    std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(dir, ec))
-        if (entry.path().extension() == ".json") files.push_back(entry.path().filename().string());
-    std::sort(files.begin(), files.end());
-    std::vector<std::pair<std::string, Json>> docs;
-    for (const std::string& name : files) {
-        const std::string rel = "audio/" + name;
-        std::string text, reason;
-        if (!Content::ReadText(rel, text, &reason)) {
-            Log::Error(rel, ": ", reason);
-            continue;
-        }
-        Json doc = Json::parse(text, nullptr, false);
-        if (doc.is_discarded()) {
-            Log::Error(rel, ": not valid JSON; its sounds, playlists and buses are not loaded");
-            continue;
-        }
-        if (!doc.is_object()) {
-            Log::Error(rel, ": expected an object with \"buses\", \"soundGroups\" or \"playlists\", got ", DescribeJson(doc));
-            continue;
-        }
-        for (auto it = doc.begin(); it != doc.end(); ++it)
-            if (it.key() != "buses" && it.key() != "soundGroups" && it.key() != "playlists")
-                Log::Error(rel, ": field \"", it.key(), "\": unknown field");
-        docs.emplace_back(rel, std::move(doc));
+        if (entry.path().extension() == ".json") names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    std::vector<DataFile> files;
+    for (const std::string& name : names) {
+        DataFile file("audio data");
+        if (file.LoadContent("audio/" + name, "its sounds, playlists and buses are not loaded") &&
+            file.ExpectMembers({"buses", "soundGroups", "playlists"}))
+            files.push_back(std::move(file));
     }
     // Buses first, from every file, so groups and playlists in any file can name them.
-    for (auto& [file, doc] : docs) LoadBuses(file, doc);
-    for (auto& [file, doc] : docs) LoadGroups(file, doc);
-    for (auto& [file, doc] : docs) LoadPlaylists(file, doc);
+    for (DataFile& file : files) LoadBuses(file);
+    for (DataFile& file : files) LoadGroups(file);
+    for (DataFile& file : files) LoadPlaylists(file);
 }
 
 // ---- mixing ----------------------------------------------------------------------------
@@ -399,7 +320,7 @@ std::shared_ptr<AudioClip> PickClip(GroupEntry& g)
     const int n = static_cast<int>(g.data.clips.size());
     for (int attempt = 0; attempt < n; ++attempt) {
         int pick;
-        if (!g.data.randomVariation) {
+        if (!g.data.randomVariation()) {
             pick = g.next % n;
             g.next = (g.next + 1) % n;
         } else {
@@ -421,7 +342,7 @@ std::shared_ptr<AudioClip> PickClip(GroupEntry& g)
             g.lastPick = pick;
             return g.clips[i];
         }
-        if (g.data.randomVariation) g.lastPick = pick;
+        if (g.data.randomVariation()) g.lastPick = pick;
     }
     return nullptr;
 }
@@ -452,7 +373,7 @@ bool PlayGroup(std::string_view name, float volume, float pitch, bool placed, Ve
     v.volume = std::max(0.0f, volume);
     v.pitch = g->data.pitch * pitch;
     v.loop = g->data.loop;
-    v.spatialBlend = placed && g->data.is3D ? 1.0f : 0.0f;
+    v.spatialBlend = placed && g->data.is3D() ? 1.0f : 0.0f;
     v.position = follow ? follow->position() : position;
     if (follow) {
         v.follow = follow;

@@ -17,12 +17,13 @@ namespace engine {
 class Transform;
 
 // A named sound: one or more clips (picked at random or in turn), its volume, and how it plays.
+// Entries of "soundGroups" in content/audio/*.json, field for field.
 struct SoundGroup {
     std::string name;
     std::vector<std::string> clips; // content paths
-    bool randomVariation = true;    // false: play the clips in turn
+    std::string variation = "random"; // "sequential": play the clips in turn
+    std::string spatial = "3D";       // "2D": heard at the listener, wherever it is played
     float volume = 1.0f;
-    bool is3D = true;
     float pitch = 1.0f;
     bool loop = false;
     float minDistance = 1.0f;
@@ -31,6 +32,9 @@ struct SoundGroup {
     // Where the entry came from, for error lines.
     std::string file;
     int entry = 0;
+
+    bool randomVariation() const { return variation != "sequential"; }
+    bool is3D() const { return spatial != "2D"; }
 };
 
 struct PlaylistClip {
@@ -45,7 +49,7 @@ struct Playlist {
     std::string name;
     std::vector<PlaylistClip> clips;
     bool loopPlaylist = true; // after the last clip ends, start again from the first
-    float crossfadeSeconds = 0.0f;
+    float crossfade = 0.0f;   // seconds
     std::string bus;
     std::string file;
     int entry = 0;

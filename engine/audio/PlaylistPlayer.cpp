@@ -28,7 +28,7 @@ bool PlaylistPlayer::ChangePlaylist(std::string_view playlistName, bool playFirs
         return false;
     }
     // A crossfading playlist fades in over whatever played before it.
-    const bool crossfade = p->crossfadeSeconds > 0.0f && playFirstClip && !p->clips.empty() && audio::FindVoice(voice_);
+    const bool crossfade = p->crossfade > 0.0f && playFirstClip && !p->clips.empty() && audio::FindVoice(voice_);
     if (!crossfade) StopPlaylist();
     playlistName_ = p->name;
     clipIndex_ = -1;
@@ -70,8 +70,8 @@ bool PlaylistPlayer::PlayIndex(int index)
                    pc.clip, "\": ", reason);
         return false;
     }
-    const bool crossfade = p->crossfadeSeconds > 0.0f && audio::FindVoice(voice_);
-    if (crossfade) audio::StartFade(voice_, 0.0f, p->crossfadeSeconds, true);
+    const bool crossfade = p->crossfade > 0.0f && audio::FindVoice(voice_);
+    if (crossfade) audio::StartFade(voice_, 0.0f, p->crossfade, true);
     else audio::StopVoice(voice_);
     Voice v;
     v.kind = VoiceKind::Playlist;
@@ -84,7 +84,7 @@ bool PlaylistPlayer::PlayIndex(int index)
     v.bus = p->bus.empty() ? -1 : AudioService::mixer().FindBus(p->bus);
     if (crossfade) v.fade = 0.0f;
     voice_ = audio::StartVoice(std::move(v));
-    if (crossfade) audio::StartFade(voice_, 1.0f, p->crossfadeSeconds, false);
+    if (crossfade) audio::StartFade(voice_, 1.0f, p->crossfade, false);
     clipIndex_ = index;
     return voice_.valid();
 }

@@ -1,19 +1,24 @@
 #include "engine/data/ProjectSettings.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
-#include "engine/core/Log.h"
-#include "engine/data/ContentCache.h"
+#include "engine/data/DataFile.h"
 
 namespace engine {
 
 namespace {
+
+// "physics" as written: layers by name, resolved against the file's own layer table.
+struct ProjectPhysicsData {
+    Vector3 gravity = Vector3(0.0f, -9.81f, 0.0f);
+    std::vector<std::vector<std::string>> ignoreLayerCollisions;
+};
+ENGINE_RECORD(ProjectPhysicsData, gravity, ignoreLayerCollisions)
+
 struct Settings {
     std::array<std::string, ProjectSettings::kLayerCount> layers;
     std::vector<std::string> tags;
-    nlohmann::json raw = nlohmann::json::object();
+    ProjectPhysics physics;
 };
 
 // The layers and tags every project starts with, so code and tests run without the file.
@@ -34,57 +39,60 @@ Settings& S()
     static Settings s = Defaults();
     return s;
 }
+
+// "8" -> 8; -1 for anything but a layer number.
+int LayerNumber(const std::string& key)
+{
+    if (key.empty() || key.size() > 2 || !std::all_of(key.begin(), key.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return -1;
+    const int n = std::stoi(key);
+    return n < ProjectSettings::kLayerCount ? n : -1;
+}
+
+int LayerNamed(const Settings& s, const std::string& name)
+{
+    const auto it = std::find(s.layers.begin(), s.layers.end(), name);
+    return it == s.layers.end() || name.empty() ? -1 : static_cast<int>(it - s.layers.begin());
+}
+
+void ReadPhysics(DataFile& file, Settings& s)
+{
+    ProjectPhysicsData data;
+    RecordSource source;
+    if (!file.Read("physics", data, &source)) return;
+    s.physics.hasGravity = source.Has("gravity");
+    s.physics.gravity = data.gravity;
+    for (size_t i = 0; i < data.ignoreLayerCollisions.size(); ++i) {
+        const std::vector<std::string>& pair = data.ignoreLayerCollisions[i];
+        const int a = pair.size() == 2 ? LayerNamed(s, pair[0]) : -1;
+        const int b = pair.size() == 2 ? LayerNamed(s, pair[1]) : -1;
+        if (a < 0 || b < 0) {
+            source.Error("ignoreLayerCollisions[" + std::to_string(i) + "]", "expected two known layer names");
+            continue;
+        }
+        s.physics.ignoredLayerPairs.emplace_back(a, b);
+    }
+}
+
 } // namespace
 
 bool ProjectSettings::Load(const std::string& file)
 {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        Log::Error(file, ": project settings not found");
-        return false;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    nlohmann::json doc;
-    std::string reason;
-    if (!ParseJsonText(text.str(), doc, reason) || !doc.is_object()) {
-        Log::Error(file, ": ", doc.is_discarded() ? reason : "expected an object with \"layers\" and \"tags\"");
-        return false;
-    }
+    DataFile f("project settings");
+    if (!f.LoadPath(file) || !f.ExpectMembers({"layers", "tags", "physics"})) return false;
     Settings s = Defaults();
-    bool ok = true;
-    if (auto it = doc.find("layers"); it != doc.end()) {
-        if (!it->is_object()) {
-            Log::Error(file, ": field \"layers\": expected {\"<number>\": \"<name>\", ...}");
-            ok = false;
-        } else {
-            s.layers = {};
-            for (const auto& [key, value] : it->items()) {
-                int index = -1;
-                if (!key.empty() && key.size() <= 2 && std::all_of(key.begin(), key.end(), [](char c) { return c >= '0' && c <= '9'; }))
-                    index = std::stoi(key);
-                if (index < 0 || index >= kLayerCount || !value.is_string()) {
-                    Log::Error(file, ": field \"layers.", key, "\": expected a layer number 0..31 with a name");
-                    ok = false;
-                    continue;
-                }
-                s.layers[static_cast<size_t>(index)] = value.get<std::string>();
-            }
-        }
+    const auto layers = f.ReadTable<std::string>("layers");
+    if (!layers.empty()) s.layers = {};
+    for (const auto& [name, source] : layers) {
+        const int index = LayerNumber(source.key());
+        if (index < 0) source.Error({}, "expected a layer number from 0 to 31 as the key");
+        else s.layers[static_cast<size_t>(index)] = name;
     }
-    if (auto it = doc.find("tags"); it != doc.end()) {
-        if (!it->is_array() || !std::all_of(it->begin(), it->end(), [](const nlohmann::json& t) { return t.is_string(); })) {
-            Log::Error(file, ": field \"tags\": expected a list of names");
-            ok = false;
-        } else {
-            s.tags.clear();
-            for (const auto& t : *it) s.tags.push_back(t.get<std::string>());
-            if (std::find(s.tags.begin(), s.tags.end(), "Untagged") == s.tags.end()) s.tags.insert(s.tags.begin(), "Untagged");
-        }
-    }
-    s.raw = std::move(doc);
+    if (f.Read("tags", s.tags) && std::find(s.tags.begin(), s.tags.end(), "Untagged") == s.tags.end())
+        s.tags.insert(s.tags.begin(), "Untagged");
+    ReadPhysics(f, s);
     S() = std::move(s);
-    return ok;
+    return f.errorCount() == 0;
 }
 
 void ProjectSettings::ResetToDefaults() { S() = Defaults(); }
@@ -95,6 +103,6 @@ bool ProjectSettings::IsKnownTag(std::string_view tag)
     const auto& t = S().tags;
     return std::find(t.begin(), t.end(), tag) != t.end();
 }
-const nlohmann::json& ProjectSettings::raw() { return S().raw; }
+const ProjectPhysics& ProjectSettings::physics() { return S().physics; }
 
 } // namespace engine

@@ -1,29 +1,38 @@
 #pragma once
-// Project-wide tables from content/project.json: layer names and tags. Built-in defaults hold
-// until Load is called, so tests and tools work without the file.
+// Project-wide tables from content/project.json: layer names, tags and the physics settings.
+// Built-in defaults hold until Load is called, so tests and tools work without the file.
 
 #include <array>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "engine/math/Vector3.h"
 
 namespace engine {
+
+// "physics": the world's gravity when the file sets one, and the layer pairs that never collide.
+struct ProjectPhysics {
+    bool hasGravity = false;
+    Vector3 gravity = Vector3(0.0f, -9.81f, 0.0f);
+    std::vector<std::pair<int, int>> ignoredLayerPairs;
+};
 
 class ProjectSettings {
 public:
     static constexpr int kLayerCount = 32;
 
-    // Reads {"layers": {"0": "Default", ...}, "tags": [...]}; other keys are kept for the
-    // systems that read them (raw()). False (with a log line per problem) when unusable.
+    // Reads {"layers": {"0": "Default", ...}, "tags": [...], "physics": {...}}. Unreadable or
+    // not JSON: false and nothing changes. Otherwise each bad field is one line and keeps its
+    // default, and the result is false when there was any.
     static bool Load(const std::string& file);
     static void ResetToDefaults();
 
     static const std::array<std::string, kLayerCount>& layers();
     static const std::vector<std::string>& tags();
     static bool IsKnownTag(std::string_view tag);
-    static const nlohmann::json& raw();
+    static const ProjectPhysics& physics();
 };
 
 } // namespace engine

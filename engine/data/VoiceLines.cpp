@@ -5,6 +5,7 @@
 #include "engine/core/Hash.h"
 #include "engine/core/Log.h"
 #include "engine/data/Content.h"
+#include "engine/data/DataFile.h"
 
 namespace engine {
 
@@ -45,6 +46,8 @@ bool SafeVoiceName(const std::string& name)
 
 } // namespace
 
+ENGINE_RECORD(VoiceSettings, voice, speed, pitch)
+
 std::string VoiceLines::Hash(const VoiceSettings& voice, std::string_view text)
 {
     Fnv1a64 h;
@@ -68,51 +71,28 @@ bool VoiceLines::HasSpeech(std::string_view text)
     return false;
 }
 
-bool VoiceLines::ParseVoices(const nlohmann::json& doc, std::map<std::string, VoiceSettings>& out, std::string& error)
+bool VoiceLines::ReadVoices(DataFile& file, std::map<std::string, VoiceSettings>& out)
 {
     out.clear();
-    if (!doc.is_object() || !doc.contains("voices") || !doc["voices"].is_object()) {
-        error = "field \"voices\": must be an object of character name -> voice settings";
-        return false;
-    }
-    for (const auto& [character, v] : doc["voices"].items()) {
-        const std::string where = "voice \"" + character + "\": ";
-        if (character.empty()) {
-            error = "voices: a character name is empty";
-            return false;
+    const int before = file.errorCount();
+    if (file.ExpectMembers({"voices"}) && !file.Has("voices")) file.Error("voices", "missing (an object of character name -> voice settings)");
+    for (auto& [voice, source] : file.ReadTable<VoiceSettings>("voices", "voice")) {
+        if (source.key().empty()) {
+            source.Error({}, "a character name is empty");
+            continue;
         }
-        if (!v.is_object()) {
-            error = where + "must be an object with \"voice\", \"speed\" and \"pitch\"";
-            return false;
-        }
-        VoiceSettings s;
-        if (!v.contains("voice") || !v["voice"].is_string() || !SafeVoiceName(v["voice"].get<std::string>())) {
-            error = where + "field \"voice\": must be a synthesiser voice name (letters, digits, '-', '+', '_')";
-            return false;
-        }
-        s.voice = v["voice"].get<std::string>();
         // Bounds are the synthesiser's own useful range; outside it the voice is unintelligible.
-        auto readInt = [&](const char* field, int lo, int hi, int& dst) {
-            if (!v.contains(field)) return true;
-            const auto& f = v[field];
-            if (!f.is_number_integer() || f.get<long long>() < lo || f.get<long long>() > hi) {
-                error = where + "field \"" + field + "\": must be a whole number from " + std::to_string(lo) + " to " + std::to_string(hi);
-                return false;
-            }
-            dst = f.get<int>();
-            return true;
-        };
-        if (!readInt("speed", 80, 450, s.speed) || !readInt("pitch", 0, 99, s.pitch)) return false;
-        for (const auto& [key, unused] : v.items()) {
-            (void)unused;
-            if (key != "voice" && key != "speed" && key != "pitch") {
-                error = where + "field \"" + key + "\": unknown (expected \"voice\", \"speed\", \"pitch\")";
-                return false;
-            }
+        source.CheckRange("speed", voice.speed, 80, 450, VoiceSettings{}.speed);
+        source.CheckRange("pitch", voice.pitch, 0, 99, VoiceSettings{}.pitch);
+        // The name is handed to the synthesiser as an argument: it must not read as an option.
+        if (!source.RequireText("voice", voice.voice, "the character has no voice")) continue;
+        if (!SafeVoiceName(voice.voice)) {
+            source.Error("voice", "expected a synthesiser voice name (letters, digits, '-', '+', '_'), got \"" + voice.voice + "\"");
+            continue;
         }
-        out[character] = std::move(s);
+        out[source.key()] = std::move(voice);
     }
-    return true;
+    return file.errorCount() == before;
 }
 
 void VoiceLines::Reload()
@@ -132,16 +112,12 @@ bool VoiceLines::VoiceFor(std::string_view characterName, VoiceSettings& out)
         c.root = Content::root();
         c.voices.clear();
         std::string text, reason;
-        if (!Content::ReadText(kVoicesFile, text, &reason)) {
+        DataFile file{std::string(kVoicesWhere)};
+        std::map<std::string, VoiceSettings> voices;
+        if (!Content::ReadText(kVoicesFile, text, &reason))
             Log::Warning(kVoicesFile, ": ", reason, "; dialogue lines have no generated voice");
-        } else {
-            const nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
-            std::map<std::string, VoiceSettings> voices;
-            std::string error;
-            if (doc.is_discarded()) Log::Error(kVoicesFile, ": not valid JSON");
-            else if (!ParseVoices(doc, voices, error)) Log::Error(kVoicesFile, ": ", error);
-            else c.voices.insert(voices.begin(), voices.end());
-        }
+        else if (file.Parse(std::string(kVoicesFile), text, "dialogue lines have no generated voice") && ReadVoices(file, voices))
+            c.voices.insert(voices.begin(), voices.end());
     }
     const auto it = c.voices.find(characterName);
     if (it == c.voices.end()) return false;

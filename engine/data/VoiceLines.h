@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
-
 namespace engine {
+
+class DataFile;
 
 // One character's synthesiser settings, as authored in content/dialogue/voices.json.
 struct VoiceSettings {
@@ -32,9 +32,12 @@ public:
     // "voice/<hash>.wav", relative to the generated root.
     static std::string ClipFileName(const VoiceSettings& voice, std::string_view text);
 
-    // Reads a voices document ({"voices": {"cell-44": {"voice": ..., "speed": ..., "pitch": ...}}}).
-    // On a fault returns false with one message naming the object and field.
-    static bool ParseVoices(const nlohmann::json& doc, std::map<std::string, VoiceSettings>& out, std::string& error);
+    // Where a voices file names its top in error lines.
+    static constexpr std::string_view kVoicesWhere = "voice table";
+    // Reads a parsed voices file ({"voices": {"cell-44": {"voice": ..., "speed": ..., "pitch": ...}}}),
+    // one line per fault. False when there was any: the build refuses such a file, so no clip
+    // was made from it.
+    static bool ReadVoices(DataFile& file, std::map<std::string, VoiceSettings>& out);
 
     // "generated/voice/<hash>.wav" for a line of `characterName`, ready for Content::Resolve;
     // empty when the character has no voice or the subtitle holds no text. The voices file is

@@ -5,7 +5,6 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
-#include "engine/data/LayerMask.h"
 #include "engine/data/ProjectSettings.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -37,48 +36,16 @@ void SetPair(int a, int b, bool ignore)
     }
 }
 
-// "physics": {"ignoreLayerCollisions": [["Layer A", "Layer B"], ...]} in the project settings;
-// a bad entry is reported and skipped, the rest still applies.
+// The project settings' gravity and layer pairs; their faults were reported when the file loaded.
 void EnsureLoaded()
 {
     Matrix& m = M();
     if (m.loaded) return;
     m.loaded = true;
     m.rows.fill(0xFFFFFFFFu);
-    const nlohmann::json& raw = ProjectSettings::raw();
-    auto physics = raw.find("physics");
-    if (physics == raw.end()) return;
-    const char* where = "project settings (project.json)";
-    if (!physics->is_object()) {
-        Log::Error(where, ": field \"physics\": expected an object");
-        return;
-    }
-    if (auto g = physics->find("gravity"); g != physics->end()) {
-        if (g->is_array() && g->size() == 3 && std::all_of(g->begin(), g->end(), [](const auto& v) { return v.is_number(); }))
-            Physics::gravity = {(*g)[0].get<float>(), (*g)[1].get<float>(), (*g)[2].get<float>()};
-        else Log::Error(where, ": field \"physics.gravity\": expected [x, y, z]");
-    }
-    auto list = physics->find("ignoreLayerCollisions");
-    if (list == physics->end()) return;
-    if (!list->is_array()) {
-        Log::Error(where, ": field \"physics.ignoreLayerCollisions\": expected a list of [\"layer\", \"layer\"] pairs");
-        return;
-    }
-    for (size_t i = 0; i < list->size(); ++i) {
-        const auto& pair = (*list)[i];
-        int layers[2] = {-1, -1};
-        bool ok = pair.is_array() && pair.size() == 2;
-        for (size_t k = 0; ok && k < 2; ++k) {
-            if (pair[k].is_string()) layers[k] = LayerMask::NameToLayer(pair[k].get<std::string>());
-            else if (pair[k].is_number_integer()) layers[k] = pair[k].get<int>();
-            ok = layers[k] >= 0 && layers[k] < 32;
-        }
-        if (!ok) {
-            Log::Error(where, ": field \"physics.ignoreLayerCollisions[", i, "]\": expected two known layer names");
-            continue;
-        }
-        SetPair(layers[0], layers[1], true);
-    }
+    const ProjectPhysics& physics = ProjectSettings::physics();
+    if (physics.hasGravity) Physics::gravity = physics.gravity;
+    for (const auto& [a, b] : physics.ignoredLayerPairs) SetPair(a, b, true);
 }
 
 bool HitTriggers(QueryTriggerInteraction q)

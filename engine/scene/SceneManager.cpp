@@ -3,19 +3,20 @@
 #include <algorithm>
 #include <chrono>
 #include <deque>
-#include <fstream>
+#include <filesystem>
 #include <future>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/core/Lifecycle.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneRoots.h"
 #include "engine/core/Time.h"
 #include "engine/data/Content.h"
+#include "engine/data/DataFile.h"
 #include "engine/data/SceneLoader.h"
 
 namespace engine {
+
+ENGINE_RECORD(BuildEntry, name, path)
 
 namespace {
 constexpr int kPersistentHandle = 1;
@@ -220,28 +221,35 @@ std::vector<SceneObject*> Scene::GetRootObjects() const
 
 void SceneManager::SetBuildList(std::vector<BuildEntry> entries) { S().build = std::move(entries); }
 
+// Build indices are places in the list, so a fault in the file refuses the whole list rather
+// than moving every later scene to another index. A scene file that is missing only fails when
+// that scene loads, so it is reported here and the list still stands.
 bool SceneManager::LoadBuildList(const std::string& file)
 {
-    std::ifstream in(file);
-    if (!in) {
-        Log::Error(file, ": build list not found");
+    DataFile f("build list");
+    if (!f.LoadPath(file) || !f.ExpectMembers({"scenes"})) return false;
+    if (!f.Has("scenes")) {
+        f.Error("scenes", "missing (a list of {\"name\", \"path\"})");
         return false;
     }
-    const nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_array()) {
-        Log::Error(file, ": field \"scenes\": expected a list of {\"name\", \"path\"}");
-        return false;
-    }
+    int missingScenes = 0;
     std::vector<BuildEntry> list;
-    for (size_t i = 0; i < doc["scenes"].size(); ++i) {
-        const auto& e = doc["scenes"][i];
-        if (!e.is_object() || !e.contains("name") || !e["name"].is_string() || !e.contains("path") ||
-            !e["path"].is_string()) {
-            Log::Error(file, ": scenes[", i, "]: expected {\"name\": string, \"path\": string}");
-            return false;
+    for (auto& [entry, source] : f.ReadList<BuildEntry>("scenes")) {
+        const bool named = source.RequireText("name", entry.name);
+        if (!source.RequireText("path", entry.path) || !named) continue;
+        const auto same = std::find_if(list.begin(), list.end(), [&](const BuildEntry& e) { return e.name == entry.name; });
+        if (same != list.end())
+            source.Error("name", "\"" + entry.name + "\" is already build index " + std::to_string(same - list.begin()));
+        std::string scene, reason;
+        std::error_code ec;
+        if (!Content::Resolve(entry.path, scene, &reason)) source.Error("path", reason);
+        else if (!std::filesystem::is_regular_file(scene, ec)) {
+            ++missingScenes;
+            source.Error("path", "\"" + entry.path + "\": file not found");
         }
-        list.push_back({e["name"].get<std::string>(), e["path"].get<std::string>()});
+        list.push_back(std::move(entry));
     }
+    if (f.errorCount() != missingScenes) return false;
     SetBuildList(std::move(list));
     return true;
 }

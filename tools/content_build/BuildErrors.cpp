@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "engine/core/Hash.h"
+#include "engine/core/Log.h"
 #include "engine/storage/AtomicWrite.h"
 
 namespace contentbuild {
@@ -11,11 +12,28 @@ namespace contentbuild {
 void BuildErrors::Add(std::string_view file, std::string_view object, std::string_view field, std::string_view message)
 {
     std::string line(file);
-    if (!object.empty()) line.append(": ").append(object);
-    if (!field.empty()) line.append(": field \"").append(field).append("\"");
-    line.append(": ").append(message);
+    line.append(": ").append(object);
+    if (!field.empty()) line.append(object.empty() ? "field \"" : " field \"").append(field).append("\"");
+    if (!object.empty() || !field.empty()) line.append(": ");
+    line.append(message);
     lines_.push_back(std::move(line));
 }
+
+void BuildErrors::AddLoggedSince(int errorCountBefore)
+{
+    const int count = engine::Log::ErrorCount() - errorCountBefore;
+    if (count <= 0) return;
+    // The newest lines of the record, back to the count of errors; each is "error: <line>".
+    constexpr std::string_view kPrefix = "error: ";
+    const std::deque<std::string> record = engine::Log::RecentLines();
+    std::vector<std::string> found;
+    for (auto it = record.rbegin(); it != record.rend() && static_cast<int>(found.size()) < count; ++it)
+        if (const size_t at = it->find(kPrefix); at != std::string::npos) found.push_back(it->substr(at + kPrefix.size()));
+    lines_.insert(lines_.end(), found.rbegin(), found.rend());
+}
+
+LoggedErrors::LoggedErrors(BuildErrors& errors) : errors_(errors), before_(engine::Log::ErrorCount()) {}
+LoggedErrors::~LoggedErrors() { errors_.AddLoggedSince(before_); }
 
 bool BuildErrors::Contains(std::string_view text) const
 {

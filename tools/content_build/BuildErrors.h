@@ -1,6 +1,7 @@
 #pragma once
 // The content build's list of faults in authored files. Each one names the file, the object
-// inside it and the field, so a bad recipe or dialogue line is found without a debugger.
+// inside it and the field, in the words of the engine's data reader, so a bad recipe or
+// dialogue line is found without a debugger.
 
 #include <string>
 #include <string_view>
@@ -10,9 +11,12 @@ namespace contentbuild {
 
 class BuildErrors {
 public:
-    // "<file>: <object>: field \"<field>\": <message>"; object and field may be empty.
+    // "<file>: <object> field \"<field>\": <message>"; object and field may be empty.
     void Add(std::string_view file, std::string_view object, std::string_view field, std::string_view message);
     void AddLine(std::string line) { lines_.push_back(std::move(line)); }
+    // The errors logged since the log's error count was `errorCountBefore`: the engine's data
+    // reader reports through the log, and the build lists every fault it met.
+    void AddLoggedSince(int errorCountBefore);
 
     bool empty() const { return lines_.empty(); }
     const std::vector<std::string>& lines() const { return lines_; }
@@ -20,6 +24,19 @@ public:
 
 private:
     std::vector<std::string> lines_;
+};
+
+// Adds the errors logged while it lives to `errors`: one per file read through the engine.
+class LoggedErrors {
+public:
+    explicit LoggedErrors(BuildErrors& errors);
+    ~LoggedErrors();
+    LoggedErrors(const LoggedErrors&) = delete;
+    LoggedErrors& operator=(const LoggedErrors&) = delete;
+
+private:
+    BuildErrors& errors_;
+    int before_;
 };
 
 // 64-bit FNV-1a over a string, as hex: names the version of a recipe that made an output.

@@ -8,9 +8,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/data/DataFile.h"
 #include "engine/data/VoiceLines.h"
 #include "tools/content_build/BuildErrors.h"
 #include "tools/content_build/DialogueScanner.h"
+#include "tools/content_build/Recipes.h"
 #include "tools/content_build/SoundSynth.h"
 #include "tools/content_build/TextureGenerator.h"
 #include "tools/content_build/VoiceLineBuilder.h"
@@ -24,23 +26,6 @@ namespace {
 // Bumped when synthesis or texture generation changes, so outputs made by the old code are
 // remade even though their recipes did not change.
 constexpr const char* kGeneratorVersion = "generators-1";
-
-bool ReadJson(const fs::path& file, const std::string& rel, nlohmann::json& out, BuildErrors& errors)
-{
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        errors.Add(rel, "", "", "cannot be read");
-        return false;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    out = nlohmann::json::parse(text.str(), nullptr, false);
-    if (out.is_discarded()) {
-        errors.Add(rel, "", "", "not valid JSON");
-        return false;
-    }
-    return true;
-}
 
 // Removes every file of `folder` that is not in `wanted` (names relative to the out root).
 int RemoveStale(const fs::path& outRoot, const std::string& folder, const std::set<std::string>& wanted)
@@ -75,18 +60,18 @@ BuildSummary ContentBuilder::Run(const BuildOptions& options, std::ostream& log)
     std::map<std::string, engine::VoiceSettings> voices;
     {
         const std::string rel(engine::VoiceLines::kVoicesFile);
-        nlohmann::json doc;
-        std::string error;
-        if (ReadJson(content / rel, rel, doc, errors) && !engine::VoiceLines::ParseVoices(doc, voices, error)) errors.AddLine(rel + ": " + error);
+        const LoggedErrors logged(errors);
+        engine::DataFile file{std::string(engine::VoiceLines::kVoicesWhere)};
+        if (file.LoadPath((content / rel).string(), rel)) engine::VoiceLines::ReadVoices(file, voices);
     }
     const std::vector<SpokenLine> lines = DialogueScanner::Scan(options.contentRoot, voices, errors);
 
     std::vector<SoundRecipe> sounds;
     std::map<std::string, std::string> soundOwner;
     for (const std::string& rel : JsonFilesBelow(options.contentRoot, kSoundRecipeFolder)) {
-        nlohmann::json doc;
-        if (!ReadJson(content / rel, rel, doc, errors)) continue;
-        for (SoundRecipe& r : SoundSynth::ParseFile(doc, rel, errors)) {
+        std::string text;
+        if (!ReadRecipeText((content / rel).string(), rel, text, errors)) continue;
+        for (SoundRecipe& r : SoundSynth::ParseFile(text, rel, errors)) {
             const auto [it, fresh] = soundOwner.emplace(r.name, rel);
             if (!fresh) errors.Add(rel, "sound \"" + r.name + "\"", "", "already defined in " + it->second);
             else sounds.push_back(std::move(r));
@@ -94,8 +79,9 @@ BuildSummary ContentBuilder::Run(const BuildOptions& options, std::ostream& log)
     }
     std::vector<TextureRecipe> textures;
     if (fs::exists(content / kTextureRecipes, ec)) {
-        nlohmann::json doc;
-        if (ReadJson(content / kTextureRecipes, kTextureRecipes, doc, errors)) textures = TextureGenerator::ParseFile(doc, kTextureRecipes, errors);
+        std::string text;
+        if (ReadRecipeText((content / kTextureRecipes).string(), kTextureRecipes, text, errors))
+            textures = TextureGenerator::ParseFile(text, kTextureRecipes, errors);
     }
 
     const std::string synthesiser = VoiceLineBuilder::FindSynthesiser(options.synthesiser);

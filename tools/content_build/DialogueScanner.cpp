@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/data/ContentCache.h"
+
 namespace fs = std::filesystem;
 
 namespace contentbuild {
@@ -78,12 +80,11 @@ std::vector<SpokenLine> DialogueScanner::Scan(const std::string& contentRoot, co
         std::ifstream in(fs::path(contentRoot) / rel, std::ios::binary);
         std::ostringstream text;
         text << in.rdbuf();
-        const nlohmann::json doc = nlohmann::json::parse(text.str(), nullptr, false);
-        if (!in || doc.is_discarded()) {
-            errors.Add(rel, "", "", "not valid JSON");
-            continue;
-        }
-        ScanDocument(doc, rel, voices, out, errors);
+        nlohmann::json doc;
+        std::string reason;
+        if (!in) errors.Add(rel, "", "", "cannot be read");
+        else if (!engine::ParseJsonText(text.str(), doc, reason)) errors.Add(rel, "", "", reason);
+        else ScanDocument(doc, rel, voices, out, errors);
     }
     return out;
 }

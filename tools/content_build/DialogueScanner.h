@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/data/VoiceLines.h"
 #include "tools/content_build/BuildErrors.h"
 

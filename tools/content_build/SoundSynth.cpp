@@ -7,7 +7,8 @@
 
 #include <sndfile.h>
 
-#include "tools/content_build/RecipeFields.h"
+#include "engine/data/DataFile.h"
+#include "tools/content_build/Recipes.h"
 
 namespace contentbuild {
 
@@ -15,63 +16,101 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-SoundLayer ParseLayer(const nlohmann::json& j, const std::string& file, const std::string& object, double duration, BuildErrors& errors)
+// A recipe as written. Fields of the other layer types are checked for, not read.
+struct EnvelopeRecipe {
+    double attack = 0, decay = 0, sustain = 1, release = 0;
+};
+
+struct SoundLayerRecipe {
+    std::string type = "tone";
+    std::string wave = "sine";
+    std::string color = "white";
+    double frequency = 440;
+    std::vector<double> frequencies;
+    double frequencyEnd = 0, arpeggio = 0;
+    double lowpass = 0, lowpassEnd = 0, highpass = 0;
+    double tremoloRate = 0, tremoloDepth = 0;
+    double gain = 1, start = 0, length = 0;
+    EnvelopeRecipe envelope;
+};
+
+struct SoundRecipeData {
+    double duration = 1;
+    int sampleRate = 44100;
+    double gain = 0.8;
+    bool loop = false;
+    int seed = 1;
+    std::vector<SoundLayerRecipe> layers;
+};
+
+ENGINE_RECORD(EnvelopeRecipe, attack, decay, sustain, release)
+ENGINE_RECORD(SoundLayerRecipe, type, wave, color, frequency, frequencies, frequencyEnd, arpeggio, lowpass, lowpassEnd, highpass,
+              tremoloRate, tremoloDepth, gain, start, length, envelope)
+ENGINE_RECORD(SoundRecipeData, duration, sampleRate, gain, loop, seed, layers)
+
+// Checks a given field against its range; fields left out keep their default, which may sit
+// outside it on purpose (0 Hz: no filter).
+void Range(const engine::RecordSource& src, const std::string& field, double& value, double lo, double hi, double fallback)
+{
+    if (src.Has(field)) src.CheckRange(field, value, lo, hi, fallback);
+}
+
+SoundLayer ReadLayer(SoundLayerRecipe& in, const engine::RecordSource& src, const std::string& at, double duration)
 {
     SoundLayer l;
-    RecipeFields f(j, file, object, errors);
-    if (!f.IsObject()) return l;
-    const std::string type = f.Choice("type", {"tone", "chord", "noise"});
-    l.type = type == "tone" ? SoundLayer::Type::Tone : type == "chord" ? SoundLayer::Type::Chord : SoundLayer::Type::Noise;
-    l.gain = f.Number("gain", 1, 0, 4);
-    l.start = f.Number("start", 0, 0, duration);
-    l.length = f.Number("length", 0, 0, duration);
-    if (l.start + l.length > duration + 1e-9) f.Fault("length", "start + length exceed the sound's duration");
-    l.tremoloRate = f.Number("tremoloRate", 0, 0, 100);
-    l.tremoloDepth = f.Number("tremoloDepth", 0, 0, 1);
+    src.CheckChoice(at + "type", in.type, {"tone", "chord", "noise"}, "tone");
+    l.type = in.type == "tone" ? SoundLayer::Type::Tone : in.type == "chord" ? SoundLayer::Type::Chord : SoundLayer::Type::Noise;
+    Range(src, at + "gain", in.gain, 0, 4, 1);
+    Range(src, at + "start", in.start, 0, duration, 0);
+    Range(src, at + "length", in.length, 0, duration, 0);
+    if (in.start + in.length > duration + 1e-9) src.Error(at + "length", "start + length exceed the sound's duration");
+    Range(src, at + "tremoloRate", in.tremoloRate, 0, 100, 0);
+    Range(src, at + "tremoloDepth", in.tremoloDepth, 0, 1, 0);
+    l.gain = in.gain, l.start = in.start, l.length = in.length, l.tremoloRate = in.tremoloRate, l.tremoloDepth = in.tremoloDepth;
     if (l.type == SoundLayer::Type::Noise) {
-        const std::string color = f.Choice("color", {"white", "pink", "brown"});
-        l.color = color == "white" ? SoundLayer::Color::White : color == "pink" ? SoundLayer::Color::Pink : SoundLayer::Color::Brown;
-        l.lowpass = f.Number("lowpass", 0, 10, 20000);
-        l.lowpassEnd = f.Number("lowpassEnd", 0, 10, 20000);
-        if (l.lowpassEnd > 0 && l.lowpass <= 0) f.Fault("lowpassEnd", "needs \"lowpass\" to sweep from");
-        l.highpass = f.Number("highpass", 0, 10, 20000);
+        RejectFields(src, at, {"wave", "frequency", "frequencies", "frequencyEnd", "arpeggio"}, "a noise layer");
+        src.CheckChoice(at + "color", in.color, {"white", "pink", "brown"}, "white");
+        l.color = in.color == "white" ? SoundLayer::Color::White : in.color == "pink" ? SoundLayer::Color::Pink : SoundLayer::Color::Brown;
+        Range(src, at + "lowpass", in.lowpass, 10, 20000, 0);
+        Range(src, at + "lowpassEnd", in.lowpassEnd, 10, 20000, 0);
+        if (in.lowpassEnd > 0 && in.lowpass <= 0) src.Error(at + "lowpassEnd", "needs \"lowpass\" to sweep from");
+        Range(src, at + "highpass", in.highpass, 10, 20000, 0);
+        l.lowpass = in.lowpass, l.lowpassEnd = in.lowpassEnd, l.highpass = in.highpass;
     } else {
-        const std::string wave = f.Choice("wave", {"sine", "triangle", "square", "saw"});
-        l.wave = wave == "sine" ? SoundLayer::Wave::Sine : wave == "triangle" ? SoundLayer::Wave::Triangle
-               : wave == "square" ? SoundLayer::Wave::Square : SoundLayer::Wave::Saw;
-        l.frequencyEnd = f.Number("frequencyEnd", 0, 10, 20000);
+        RejectFields(src, at, {"color", "lowpass", "lowpassEnd", "highpass"}, "a " + in.type + " layer");
+        src.CheckChoice(at + "wave", in.wave, {"sine", "triangle", "square", "saw"}, "sine");
+        l.wave = in.wave == "sine" ? SoundLayer::Wave::Sine : in.wave == "triangle" ? SoundLayer::Wave::Triangle
+               : in.wave == "square" ? SoundLayer::Wave::Square : SoundLayer::Wave::Saw;
+        Range(src, at + "frequencyEnd", in.frequencyEnd, 10, 20000, 0);
+        l.frequencyEnd = in.frequencyEnd;
         if (l.type == SoundLayer::Type::Tone) {
-            l.frequencies.push_back(f.Number("frequency", 440, 10, 20000, true));
+            RejectFields(src, at, {"frequencies", "arpeggio"}, "a tone layer");
+            if (src.Require(at + "frequency")) Range(src, at + "frequency", in.frequency, 10, 20000, 440);
+            l.frequencies.push_back(in.frequency);
         } else {
-            l.arpeggio = f.Number("arpeggio", 0, 0, duration);
-            const nlohmann::json* list = f.Get("frequencies");
-            if (!list || !list->is_array() || list->empty() || list->size() > 16) {
-                f.Fault("frequencies", "must be a list of 1 to 16 frequencies in Hz");
-            } else {
-                for (size_t i = 0; i < list->size(); ++i) {
-                    const nlohmann::json& v = (*list)[i];
-                    if (!v.is_number() || v.get<double>() < 10 || v.get<double>() > 20000)
-                        f.Fault("frequencies[" + std::to_string(i) + "]", "must be a frequency from 10 to 20000 Hz");
-                    else l.frequencies.push_back(v.get<double>());
-                }
+            RejectFields(src, at, {"frequency"}, "a chord layer");
+            Range(src, at + "arpeggio", in.arpeggio, 0, duration, 0);
+            l.arpeggio = in.arpeggio;
+            if (in.frequencies.empty() || in.frequencies.size() > 16)
+                src.Error(at + "frequencies", "expected a list of 1 to 16 frequencies in Hz");
+            for (size_t i = 0; i < in.frequencies.size() && i < 16; ++i) {
+                const std::string f = at + "frequencies[" + std::to_string(i) + "]";
+                if (src.CheckRange(f, in.frequencies[i], 10, 20000, 0)) l.frequencies.push_back(in.frequencies[i]);
             }
         }
     }
-    if (const nlohmann::json* env = f.Get("envelope")) {
-        RecipeFields e(*env, file, object + ".envelope", errors);
-        if (e.IsObject()) {
-            l.hasEnvelope = true;
-            l.attack = e.Number("attack", 0, 0, duration);
-            l.decay = e.Number("decay", 0, 0, duration);
-            l.sustain = e.Number("sustain", 1, 0, 1);
-            l.release = e.Number("release", 0, 0, duration);
-            const double len = l.length > 0 ? l.length : duration - l.start;
-            if (l.attack + l.decay + l.release > len + 1e-9)
-                e.Fault("release", "attack + decay + release exceed the layer's length");
-            e.RejectUnknown();
-        }
+    if (src.Has(at + "envelope")) {
+        EnvelopeRecipe& e = in.envelope;
+        const std::string ep = at + "envelope.";
+        Range(src, ep + "attack", e.attack, 0, duration, 0);
+        Range(src, ep + "decay", e.decay, 0, duration, 0);
+        Range(src, ep + "sustain", e.sustain, 0, 1, 1);
+        Range(src, ep + "release", e.release, 0, duration, 0);
+        const double len = l.length > 0 ? l.length : duration - l.start;
+        if (e.attack + e.decay + e.release > len + 1e-9) src.Error(ep + "release", "attack + decay + release exceed the layer's length");
+        l.hasEnvelope = true;
+        l.attack = e.attack, l.decay = e.decay, l.sustain = e.sustain, l.release = e.release;
     }
-    f.RejectUnknown();
     return l;
 }
 
@@ -173,29 +212,28 @@ void RenderLayer(const SoundLayer& l, const SoundRecipe& r, std::uint32_t seed, 
 
 } // namespace
 
-std::vector<SoundRecipe> SoundSynth::ParseFile(const nlohmann::json& doc, const std::string& file, BuildErrors& errors)
+std::vector<SoundRecipe> SoundSynth::ParseFile(const std::string& text, const std::string& file, BuildErrors& errors)
 {
+    const LoggedErrors logged(errors);
     std::vector<SoundRecipe> out;
-    ForEachRecipe(doc, file, "sounds", "sound", errors, [&](RecipeFields& f, const std::string& name, const nlohmann::json& j) {
-        const std::string& object = f.object();
+    engine::DataFile f("sound recipes");
+    if (!f.Parse(file, text)) return out;
+    for (auto& [in, src] : ReadRecipes<SoundRecipeData>(f, "sounds", "sound")) {
         SoundRecipe r;
-        r.name = name;
-        r.fingerprint = j.dump();
-        r.duration = f.Number("duration", 1, 0.005, 60, true);
-        r.sampleRate = f.Integer("sampleRate", 44100, 8000, 96000);
-        r.gain = f.Number("gain", 0.8, 0.01, 1);
-        r.loop = f.Bool("loop", false);
-        r.seed = static_cast<unsigned>(f.Integer("seed", 1, 0, 1 << 30));
-        const nlohmann::json* layers = f.Get("layers");
-        if (!layers || !layers->is_array() || layers->empty()) {
-            f.Fault("layers", "must be a list of at least one layer");
-        } else {
-            // Loops render a cross-fade tail past the duration; layers may run into it.
-            for (size_t i = 0; i < layers->size(); ++i)
-                r.layers.push_back(ParseLayer((*layers)[i], file, object + ".layers[" + std::to_string(i) + "]", r.duration, errors));
-        }
+        r.name = src.key();
+        if (src.Require("duration")) Range(src, "duration", in.duration, 0.005, 60, 1);
+        src.CheckRange("sampleRate", in.sampleRate, 8000, 96000, 44100);
+        Range(src, "gain", in.gain, 0.01, 1, 0.8);
+        src.CheckRange("seed", in.seed, 0, 1 << 30, 1);
+        r.fingerprint = Fingerprint(in);
+        r.duration = in.duration, r.sampleRate = in.sampleRate, r.gain = in.gain, r.loop = in.loop;
+        r.seed = static_cast<unsigned>(in.seed);
+        if (in.layers.empty()) src.Error("layers", "expected a list of at least one layer");
+        // Loops render a cross-fade tail past the duration; layers may run into it.
+        for (size_t i = 0; i < in.layers.size(); ++i)
+            r.layers.push_back(ReadLayer(in.layers[i], src, "layers[" + std::to_string(i) + "].", r.duration));
         out.push_back(std::move(r));
-    });
+    }
     return out;
 }
 

@@ -18,8 +18,6 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "tools/content_build/BuildErrors.h"
 
 namespace contentbuild {
@@ -51,8 +49,9 @@ struct SoundRecipe {
 
 class SoundSynth {
 public:
-    // Every recipe of one file; faults go to `errors` naming `file`, the sound and the field.
-    static std::vector<SoundRecipe> ParseFile(const nlohmann::json& doc, const std::string& file, BuildErrors& errors);
+    // Every usable recipe of one file's text; faults go to `errors` naming `file`, the sound and
+    // the field.
+    static std::vector<SoundRecipe> ParseFile(const std::string& text, const std::string& file, BuildErrors& errors);
 
     // The clip's samples in -1..1, exactly duration × sampleRate of them.
     static std::vector<float> Render(const SoundRecipe& recipe);

@@ -6,11 +6,32 @@
 
 #include <stb_image_write.h>
 
-#include "tools/content_build/RecipeFields.h"
+#include "engine/data/DataFile.h"
+#include "engine/math/Color.h"
+#include "tools/content_build/Recipes.h"
 
 namespace contentbuild {
 
 namespace {
+
+// A recipe as written; the fields of the other kind of texture are checked for, not read.
+struct GradientStopRecipe {
+    double at = 0;
+    engine::Color color = engine::Color(0.0f, 0.0f, 0.0f, 1.0f);
+};
+
+struct TextureRecipeData {
+    std::string kind = "valueNoise";
+    int width = 1, height = 1;
+    int cells = 8, octaves = 4;
+    double persistence = 0.5;
+    int seed = 1;
+    std::string direction = "vertical";
+    std::vector<GradientStopRecipe> stops;
+};
+
+ENGINE_RECORD(GradientStopRecipe, at, color)
+ENGINE_RECORD(TextureRecipeData, kind, width, height, cells, octaves, persistence, seed, direction, stops)
 
 // A lattice value in 0..1 that depends only on the wrapped cell, the octave and the seed.
 double Lattice(int x, int y, int octave, unsigned seed)
@@ -48,45 +69,49 @@ double ValueNoise(const TextureRecipe& r, double u, double v)
 
 } // namespace
 
-std::vector<TextureRecipe> TextureGenerator::ParseFile(const nlohmann::json& doc, const std::string& file, BuildErrors& errors)
+std::vector<TextureRecipe> TextureGenerator::ParseFile(const std::string& text, const std::string& file, BuildErrors& errors)
 {
+    const LoggedErrors logged(errors);
     std::vector<TextureRecipe> out;
-    ForEachRecipe(doc, file, "textures", "texture", errors, [&](RecipeFields& f, const std::string& name, const nlohmann::json& j) {
-        const std::string& object = f.object();
+    engine::DataFile f("texture recipes");
+    if (!f.Parse(file, text)) return out;
+    for (auto& [in, src] : ReadRecipes<TextureRecipeData>(f, "textures", "texture")) {
         TextureRecipe r;
-        r.name = name;
-        r.fingerprint = j.dump();
-        const std::string kind = f.Choice("kind", {"valueNoise", "gradient"});
-        r.kind = kind == "valueNoise" ? TextureRecipe::Kind::ValueNoise : TextureRecipe::Kind::Gradient;
-        r.width = f.Integer("width", 1, 1, 4096, true);
-        r.height = f.Integer("height", 1, 1, 4096, true);
+        r.name = src.key();
+        r.fingerprint = Fingerprint(in);
+        src.CheckChoice("kind", in.kind, {"valueNoise", "gradient"}, "valueNoise");
+        r.kind = in.kind == "valueNoise" ? TextureRecipe::Kind::ValueNoise : TextureRecipe::Kind::Gradient;
+        if (src.Require("width")) src.CheckRange("width", in.width, 1, 4096, 1);
+        if (src.Require("height")) src.CheckRange("height", in.height, 1, 4096, 1);
+        r.width = in.width, r.height = in.height;
         if (r.kind == TextureRecipe::Kind::ValueNoise) {
-            r.cells = f.Integer("cells", 8, 1, 256);
-            r.octaves = f.Integer("octaves", 4, 1, 8);
-            r.persistence = f.Number("persistence", 0.5, 0, 1);
-            r.seed = static_cast<unsigned>(f.Integer("seed", 1, 0, 1 << 30));
+            RejectFields(src, "", {"direction", "stops"}, "a valueNoise texture");
+            src.CheckRange("cells", in.cells, 1, 256, 8);
+            src.CheckRange("octaves", in.octaves, 1, 8, 4);
+            src.CheckRange("persistence", in.persistence, 0.0, 1.0, 0.5);
+            src.CheckRange("seed", in.seed, 0, 1 << 30, 1);
+            r.cells = in.cells, r.octaves = in.octaves, r.persistence = in.persistence, r.seed = static_cast<unsigned>(in.seed);
         } else {
-            const std::string dir = f.Choice("direction", {"vertical", "horizontal", "radial"});
-            r.direction = dir == "vertical" ? TextureRecipe::Direction::Vertical
-                        : dir == "horizontal" ? TextureRecipe::Direction::Horizontal : TextureRecipe::Direction::Radial;
-            const nlohmann::json* stops = f.Get("stops");
-            if (!stops || !stops->is_array() || stops->size() < 2) {
-                f.Fault("stops", "must be a list of at least two {\"at\", \"color\"} stops");
-            } else {
-                for (size_t i = 0; i < stops->size(); ++i) {
-                    RecipeFields s((*stops)[i], file, object + ".stops[" + std::to_string(i) + "]", errors);
-                    if (!s.IsObject()) continue;
-                    GradientStop stop;
-                    stop.at = s.Number("at", 0, 0, 1, true);
-                    s.Color("color", stop.rgba);
-                    if (!r.stops.empty() && stop.at < r.stops.back().at) s.Fault("at", "stops must be in rising order");
-                    s.RejectUnknown();
-                    r.stops.push_back(stop);
-                }
+            RejectFields(src, "", {"cells", "octaves", "persistence", "seed"}, "a gradient texture");
+            src.CheckChoice("direction", in.direction, {"vertical", "horizontal", "radial"}, "vertical");
+            r.direction = in.direction == "vertical" ? TextureRecipe::Direction::Vertical
+                        : in.direction == "horizontal" ? TextureRecipe::Direction::Horizontal : TextureRecipe::Direction::Radial;
+            if (in.stops.size() < 2) src.Error("stops", "expected a list of at least two {\"at\", \"color\"} stops");
+            for (size_t i = 0; i < in.stops.size(); ++i) {
+                const GradientStopRecipe& s = in.stops[i];
+                const std::string at = "stops[" + std::to_string(i) + "].";
+                GradientStop stop;
+                stop.at = s.at;
+                if (src.Require(at + "at")) src.CheckRange(at + "at", stop.at, 0.0, 1.0, 0.0);
+                src.Require(at + "color");
+                const float rgba[4] = {s.color.r, s.color.g, s.color.b, s.color.a};
+                for (int c = 0; c < 4; ++c) stop.rgba[c] = static_cast<unsigned char>(std::lround(std::clamp(rgba[c], 0.0f, 1.0f) * 255.0f));
+                if (!r.stops.empty() && stop.at < r.stops.back().at) src.Error(at + "at", "stops must be in rising order");
+                r.stops.push_back(stop);
             }
         }
         out.push_back(std::move(r));
-    });
+    }
     return out;
 }
 

@@ -14,8 +14,6 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "tools/content_build/BuildErrors.h"
 
 namespace contentbuild {
@@ -39,7 +37,9 @@ struct TextureRecipe {
 
 class TextureGenerator {
 public:
-    static std::vector<TextureRecipe> ParseFile(const nlohmann::json& doc, const std::string& file, BuildErrors& errors);
+    // Every usable recipe of one file's text; faults go to `errors` naming `file`, the texture
+    // and the field.
+    static std::vector<TextureRecipe> ParseFile(const std::string& text, const std::string& file, BuildErrors& errors);
     // width × height RGBA pixels, top row first.
     static std::vector<unsigned char> Render(const TextureRecipe& recipe);
     static bool WritePng(const std::string& path, const std::vector<unsigned char>& rgba, int width, int height, std::string& error);

@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "engine/core/Log.h"
 #include "tools/content_build/ContentBuilder.h"
 
 namespace {
@@ -46,6 +47,9 @@ int main(int argc, char** argv)
         std::cerr << kUsage;
         return 2;
     }
+    // The data reader logs each fault as it meets it; every one of them reaches the summary
+    // printed below, so the log's own copy would only print it twice.
+    engine::Log::SetConsoleLevel(engine::LogLevel::None);
     const contentbuild::BuildSummary summary = contentbuild::ContentBuilder::Run(options, std::cout);
     for (const std::string& e : summary.errors) std::cerr << "content-build: error: " << e << "\n";
     if (!summary.ok) {

@@ -264,22 +264,22 @@ TEST_F(AnimatorTest, BadControllersAreNamedErrors)
         {R"({"layers": []})", "test.json: no usable layers", false},
         {R"({"layers": [{"states": []}]})", "layers[0] field \"states\": a layer needs at least one state", false},
         {R"({"layers": [{"states": [{"name": "A"}], "transitions": [{"from": "A", "to": "B"}]}]})",
-         "test.json: layers[0] transitions[0] field \"to\": no state \"B\"", true},
+         "test.json: layers[0] field \"transitions[0].to\": no state \"B\"", true},
         {R"({"layers": [{"states": [{"name": "A"}], "transitions": [{"from": "A", "to": "A", "conditions": [{"parameter": "x"}]}]}]})",
-         "layers[0] transitions[0] conditions[0] field \"parameter\": no parameter \"x\"", true},
+         "layers[0] field \"transitions[0].conditions[0].parameter\": no parameter \"x\"", true},
         {R"({"layers": [{"states": [{"name": "A"}], "transitions": [{"from": "Any", "to": "A"}]}]})",
-         "field \"conditions\": a transition with no conditions needs an exitTime", true},
+         "layers[0] field \"transitions[0].conditions\": a transition with no conditions needs an exitTime", true},
         {R"({"layers": [{"states": [{"name": "A", "clip": {"tracks": [{"path": "Head", "property": "colour", "curves": []}]}}]}]})",
-         "clip \"A\" tracks[0] field \"property\": expected localPosition", true},
+         "layers[0] field \"states[0].clip.tracks[0].property\": expected localPosition", true},
         {R"({"layers": [{"states": [{"name": "A", "clip": {"tracks": [{"property": "localScale", "curves": [{"constant": [0, 1, 1]}]}]}}]}]})",
-         "clip \"A\" tracks[0] field \"curves\": expected 3 curves for localScale", true},
+         "layers[0] field \"states[0].clip.tracks[0].curves\": expected 3 curves for localScale", true},
         {R"({"layers": [{"states": [{"name": "A", "clip": {"tracks": [{"property": "localScale", "curves": [{"keys": 3}, {"constant": [0, 1, 1]}, {"constant": [0, 1, 1]}]}]}}]}]})",
-         "test.json: clip \"A\" tracks[0] field \"curves[0].keys\"", true},
+         "test.json: layers[0] field \"states[0].clip.tracks[0].curves[0].keys\"", true},
         {R"({"layers": [{"states": [{"name": "A", "speedParameter": "fast"}]}], "parameters": [{"name": "fast", "type": "trigger"}]})",
-         "layers[0] states[0] field \"speedParameter\": no float parameter \"fast\"", true},
-        {R"({"layers": [{"states": [{"name": "A", "sped": 2}]}]})", "layers[0] states[0] field \"sped\": unknown field", true},
+         "layers[0] field \"states[0].speedParameter\": no float parameter \"fast\"", true},
+        {R"({"layers": [{"states": [{"name": "A", "sped": 2}]}]})", "layers[0] field \"states[0].sped\": unknown field", true},
         {R"({"parameters": [{"name": "p", "type": "vector"}], "layers": [{"states": [{"name": "A"}]}]})",
-         "parameters[0] field \"type\": expected float, int, bool or trigger", true},
+         "parameters[0] (\"p\") field \"type\": expected \"float\", \"int\", \"bool\" or \"trigger\", got \"vector\"", true},
     };
     for (const auto& c : cases) {
         Log::ClearRecord();
@@ -335,7 +335,7 @@ TEST_F(AnimatorTest, ControllerFieldTakesAPathOrAnInlineObject)
     EXPECT_EQ(Log::CountContaining("scenes/Room.json: object \"Robot\" component Animator field \"controller\": controller field "
                                    "\"parameters\": expected a list"),
               1);
-    EXPECT_EQ(Log::CountContaining("states[0] field \"speed\": expected a number, got the string \"fast\""), 1);
+    EXPECT_EQ(Log::CountContaining("field \"states[0].speed\": expected a number, got the string \"fast\""), 1);
     EXPECT_FALSE(field->codec->Prepare(Json::parse(R"({"layers": []})"), canonical, ctx));
     EXPECT_EQ(Log::CountContaining("field \"controller\": the inline controller is unusable"), 1);
     EXPECT_FALSE(field->codec->Prepare(Json("animations/missing.json"), canonical, ctx));

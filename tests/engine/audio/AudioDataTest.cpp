@@ -19,15 +19,15 @@ TEST_F(AudioDataTest, BadEntriesAreNamedAndSkippedOrDefaulted)
         bool goodGroupLoads;
     } cases[] = {
         {R"({"soundGroups": [ {"name": )", "audio/bad.json: not valid JSON", false},
-        {R"([1, 2])", "audio/bad.json: expected an object", false},
-        {R"({"soundGroups": {"name": "x"}})", "audio/bad.json: field \"soundGroups\": expected a list", false},
-        {R"({"sounds": []})", "audio/bad.json: field \"sounds\": unknown field", false},
+        {R"([1, 2])", "audio/bad.json: audio data: expected an object with buses, soundGroups, playlists, got a list", false},
+        {R"({"soundGroups": {"name": "x"}})", "audio/bad.json: audio data field \"soundGroups\": expected a list, got an object", false},
+        {R"({"sounds": []})", "audio/bad.json: audio data field \"sounds\": unknown field (audio data has buses, soundGroups, playlists)", false},
         {R"({"soundGroups": [{"name": "good", "clips": ["sounds/a.wav"], "volume": "loud"}]})",
          "audio/bad.json: soundGroups[0] (\"good\") field \"volume\": expected a number, got the string \"loud\"", true},
         {R"({"soundGroups": [{"name": "good", "clips": ["sounds/a.wav"], "volume": 3}]})",
          "soundGroups[0] (\"good\") field \"volume\": expected a number from 0 to 1, got 3", true},
         {R"({"soundGroups": [{"clips": ["sounds/a.wav"]}, {"name": "good", "clips": ["sounds/a.wav"]}]})",
-         "audio/bad.json: soundGroups[0] field \"name\": missing", true},
+         "audio/bad.json: soundGroups[0] field \"name\": missing; the entry is skipped", true},
         {R"({"soundGroups": [{"name": "good", "clips": ["sounds/a.wav"], "volumme": 1}]})",
          "soundGroups[0] (\"good\") field \"volumme\": unknown field", true},
         {R"({"soundGroups": [{"name": "good", "clips": ["../../etc/passwd", "sounds/a.wav"]}]})",
@@ -41,7 +41,7 @@ TEST_F(AudioDataTest, BadEntriesAreNamedAndSkippedOrDefaulted)
         {R"({"buses": [{"name": "Music", "parent": "Radio"}]})",
          "buses[0] (\"Music\") field \"parent\": no bus \"Radio\" listed before it", false},
         {R"({"playlists": [{"name": "P", "clips": [{"id": "x"}]}]})",
-         "playlists[0] (\"P\") clips[0] field \"clip\": missing", false},
+         "playlists[0] (\"P\") field \"clips[0].clip\": missing; the clip is skipped", false},
     };
     WriteTone("sounds/a.wav", 0.1f);
     for (const auto& c : cases) {

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/data/VoiceLines.h"
 #include "tests/engine/contentbuild/ContentBuildFixture.h"
 #include "tools/content_build/ContentBuilder.h"
@@ -107,42 +109,44 @@ TEST(ContentBuilder, BadInputFailsWithOneLineNamingFileObjectAndFieldAndWritesNo
     const Case cases[] = {
         {"dialogue not JSON", "dialogue/Broken.json", "{ \"enter\": [ ", "dialogue/Broken.json: not valid JSON"},
         {"unknown speaker", "dialogue/Bad.json", R"({"enter": [{"characterName": "cell-45", "subtitleEnglish": "Hi."}]})",
-         "dialogue/Bad.json: enter[0]: field \"characterName\": \"cell-45\" has no voice in dialogue/voices.json"},
+         "dialogue/Bad.json: enter[0] field \"characterName\": \"cell-45\" has no voice in dialogue/voices.json"},
         {"subtitle not text", "assets/Bad.json", R"({"custom": [{}, {"characterName": "entity-1", "subtitleEnglish": 4}]})",
-         "assets/Bad.json: custom[1]: field \"subtitleEnglish\": must be text"},
+         "assets/Bad.json: custom[1] field \"subtitleEnglish\": must be text"},
         {"control character", "dialogue/Bad.json", R"({"a": {"b": {"characterName": "entity-1", "subtitleEnglish": "x\u0000y"}}})",
-         "dialogue/Bad.json: a.b: field \"subtitleEnglish\": holds a control character"},
+         "dialogue/Bad.json: a.b field \"subtitleEnglish\": holds a control character"},
         {"recipe field type", "audio/recipes/bad.json", R"({"sounds": {"beep": {"duration": "long", "layers": [{"type": "tone", "frequency": 440}]}}})",
-         "audio/recipes/bad.json: sound \"beep\": field \"duration\": must be a number"},
+         "audio/recipes/bad.json: sound \"beep\" field \"duration\": expected a number, got the string \"long\""},
         {"recipe missing field", "audio/recipes/bad.json", R"({"sounds": {"beep": {"layers": [{"type": "tone", "frequency": 440}]}}})",
-         "audio/recipes/bad.json: sound \"beep\": field \"duration\": is required"},
+         "audio/recipes/bad.json: sound \"beep\" field \"duration\": missing"},
         {"layer kind", "audio/recipes/bad.json", R"({"sounds": {"beep": {"duration": 1, "layers": [{"type": "tone", "frequency": 440}, {"type": "buzz"}]}}})",
-         "audio/recipes/bad.json: sound \"beep\".layers[1]: field \"type\": must be one of \"tone\", \"chord\", \"noise\""},
+         "audio/recipes/bad.json: sound \"beep\" field \"layers[1].type\": expected \"tone\", \"chord\" or \"noise\", got \"buzz\""},
         {"misspelt field", "audio/recipes/bad.json", R"({"sounds": {"beep": {"duration": 1, "layers": [{"type": "tone", "frequncy": 440}]}}})",
-         "sound \"beep\".layers[0]: field \"frequncy\": unknown field"},
+         "sound \"beep\" field \"layers[0].frequncy\": unknown field"},
+        {"field of another layer type", "audio/recipes/bad.json", R"({"sounds": {"beep": {"duration": 1, "layers": [{"type": "noise", "wave": "saw"}]}}})",
+         "sound \"beep\" field \"layers[0].wave\": not a field of a noise layer"},
         {"envelope too long", "audio/recipes/bad.json",
          R"({"sounds": {"beep": {"duration": 0.1, "layers": [{"type": "tone", "frequency": 440, "envelope": {"attack": 0.05, "release": 0.08}}]}}})",
-         "sound \"beep\".layers[0].envelope: field \"release\": attack + decay + release exceed the layer's length"},
+         "sound \"beep\" field \"layers[0].envelope.release\": attack + decay + release exceed the layer's length"},
         {"chord note", "audio/recipes/bad.json", R"({"sounds": {"beep": {"duration": 1, "layers": [{"type": "chord", "frequencies": [440, -3]}]}}})",
-         "sound \"beep\".layers[0]: field \"frequencies[1]\""},
+         "sound \"beep\" field \"layers[0].frequencies[1]\": expected a number from 10 to 20000, got -3"},
         {"sound name is a path", "audio/recipes/bad.json", R"({"sounds": {"../../evil": {"duration": 1, "layers": [{"type": "noise"}]}}})",
          "audio/recipes/bad.json: sound \"../../evil\": a sound name is lower-case letters"},
         {"duplicate sound", "audio/recipes/zz.json", R"({"sounds": {"ui_click": {"duration": 1, "layers": [{"type": "noise"}]}}})",
          "audio/recipes/zz.json: sound \"ui_click\": already defined in audio/recipes/ui.json"},
         {"texture size", "textures/recipes.json", R"({"textures": {"sky": {"kind": "gradient", "width": 0, "height": 8, "stops": [{"at": 0, "color": "#000000"}, {"at": 1, "color": "#FFFFFF"}]}}})",
-         "textures/recipes.json: texture \"sky\": field \"width\": must be a whole number from 1 to 4096"},
+         "textures/recipes.json: texture \"sky\" field \"width\": expected a whole number from 1 to 4096, got 0"},
         {"gradient colour", "textures/recipes.json", R"({"textures": {"sky": {"kind": "gradient", "width": 2, "height": 8, "stops": [{"at": 0, "color": "#00000"}, {"at": 1, "color": "#FFFFFF"}]}}})",
-         "textures/recipes.json: texture \"sky\".stops[0]: field \"color\": must be a colour"},
+         "textures/recipes.json: texture \"sky\" field \"stops[0].color\": \"#00000\" is not a colour"},
         {"gradient order", "textures/recipes.json", R"({"textures": {"sky": {"kind": "gradient", "width": 2, "height": 8, "stops": [{"at": 0.6, "color": "#000000"}, {"at": 0.2, "color": "#FFFFFF"}]}}})",
-         "texture \"sky\".stops[1]: field \"at\": stops must be in rising order"},
+         "texture \"sky\" field \"stops[1].at\": stops must be in rising order"},
         {"voices", "dialogue/voices.json", R"({"voices": {"cell-44": {"voice": "en-us", "speed": 9999}}})",
-         "dialogue/voices.json: voice \"cell-44\": field \"speed\""},
+         "dialogue/voices.json: voice \"cell-44\" field \"speed\": expected a whole number from 80 to 450, got 9999"},
         // The synthesiser would fail on an unknown voice, and quietly use its default for an
         // unknown variant: both are caught at the voices file.
         {"voice the synthesiser lacks", "dialogue/voices.json", R"({"voices": {"cell-44": {"voice": "xx-nosuch"}, "cell-44-broken": {"voice": "en-us"}, "entity-1": {"voice": "en-gb"}}})",
-         "dialogue/voices.json: voice \"cell-44\": field \"voice\": espeak-ng has no voice \"xx-nosuch\""},
+         "dialogue/voices.json: voice \"cell-44\" field \"voice\": espeak-ng has no voice \"xx-nosuch\""},
         {"variant the synthesiser lacks", "dialogue/voices.json", R"({"voices": {"cell-44": {"voice": "en-us"}, "cell-44-broken": {"voice": "EN-US+Robosoft"}, "entity-1": {"voice": "en-gb+nosuch"}}})",
-         "dialogue/voices.json: voice \"entity-1\": field \"voice\": espeak-ng has no variant \"nosuch\""},
+         "dialogue/voices.json: voice \"entity-1\" field \"voice\": espeak-ng has no variant \"nosuch\""},
     };
     for (const Case& c : cases) {
         ScratchContent content;

@@ -9,8 +9,6 @@
 #include <cmath>
 #include <filesystem>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/data/Content.h"
 #include "tests/engine/contentbuild/ContentBuildFixture.h"
 #include "tools/content_build/SoundSynth.h"
@@ -25,7 +23,7 @@ using contentbuild::SoundSynth;
 SoundRecipe ParseOne(const char* json)
 {
     BuildErrors errors;
-    std::vector<SoundRecipe> r = SoundSynth::ParseFile(nlohmann::json::parse(json), "test.json", errors);
+    std::vector<SoundRecipe> r = SoundSynth::ParseFile(json, "test.json", errors);
     EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors.lines().front());
     EXPECT_EQ(r.size(), 1u);
     return r.empty() ? SoundRecipe{} : r.front();
@@ -43,8 +41,8 @@ TEST(SoundSynth, EveryCommittedRecipeRendersItsLengthAtItsPeakWithoutClicks)
     size_t recipes = 0;
     for (const auto& e : fs::directory_iterator(fs::path(THRESHOLD_SOURCE_CONTENT_DIR) / "audio/recipes")) {
         BuildErrors errors;
-        const auto doc = nlohmann::json::parse(contentbuildtest::ReadText(e.path()));
-        for (const SoundRecipe& r : SoundSynth::ParseFile(doc, e.path().filename().string(), errors)) {
+        const std::string text = contentbuildtest::ReadText(e.path());
+        for (const SoundRecipe& r : SoundSynth::ParseFile(text, e.path().filename().string(), errors)) {
             ++recipes;
             const std::vector<float> s = SoundSynth::Render(r);
             ASSERT_EQ(s.size(), static_cast<size_t>(std::llround(r.duration * r.sampleRate))) << r.name;

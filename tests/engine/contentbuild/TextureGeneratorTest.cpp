@@ -9,8 +9,6 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/data/Content.h"
 #include "tests/engine/contentbuild/ContentBuildFixture.h"
 #include "tools/content_build/TextureGenerator.h"
@@ -25,8 +23,8 @@ using contentbuild::TextureRecipe;
 TEST(TextureGenerator, BuiltTexturesHaveTheirRecipeSizes)
 {
     BuildErrors errors;
-    const auto doc = nlohmann::json::parse(contentbuildtest::ReadText(fs::path(THRESHOLD_SOURCE_CONTENT_DIR) / "textures/recipes.json"));
-    const std::vector<TextureRecipe> recipes = TextureGenerator::ParseFile(doc, "textures/recipes.json", errors);
+    const std::string text = contentbuildtest::ReadText(fs::path(THRESHOLD_SOURCE_CONTENT_DIR) / "textures/recipes.json");
+    const std::vector<TextureRecipe> recipes = TextureGenerator::ParseFile(text, "textures/recipes.json", errors);
     ASSERT_TRUE(errors.empty()) << errors.lines().front();
     ASSERT_FALSE(recipes.empty());
     bool sawDissolve = false;
@@ -48,7 +46,7 @@ TEST(TextureGenerator, ValueNoiseTilesAndSpansMostOfTheRange)
 {
     BuildErrors errors;
     const std::vector<TextureRecipe> r = TextureGenerator::ParseFile(
-        nlohmann::json::parse(R"({"textures": {"n": {"kind": "valueNoise", "width": 128, "height": 64, "cells": 4, "octaves": 3, "seed": 9}}})"),
+        R"({"textures": {"n": {"kind": "valueNoise", "width": 128, "height": 64, "cells": 4, "octaves": 3, "seed": 9}}})",
         "t.json", errors);
     ASSERT_TRUE(errors.empty() && r.size() == 1);
     const std::vector<unsigned char> px = TextureGenerator::Render(r[0]);
@@ -79,11 +77,11 @@ TEST(TextureGenerator, ValueNoiseTilesAndSpansMostOfTheRange)
 TEST(TextureGenerator, GradientsReachTheirStopColours)
 {
     BuildErrors errors;
-    const std::vector<TextureRecipe> r = TextureGenerator::ParseFile(nlohmann::json::parse(R"({"textures": {
+    const std::vector<TextureRecipe> r = TextureGenerator::ParseFile(R"({"textures": {
         "v": {"kind": "gradient", "direction": "vertical", "width": 2, "height": 11,
               "stops": [{"at": 0, "color": "#FF0000"}, {"at": 0.5, "color": "#00FF0080"}, {"at": 1, "color": "#0000FF"}]},
         "r": {"kind": "gradient", "direction": "radial", "width": 33, "height": 33,
-              "stops": [{"at": 0, "color": "#FFFFFF"}, {"at": 1, "color": "#000000"}]}}})"),
+              "stops": [{"at": 0, "color": "#FFFFFF"}, {"at": 1, "color": "#000000"}]}}})",
         "t.json", errors);
     ASSERT_TRUE(errors.empty() && r.size() == 2);
     const TextureRecipe& radial = r[0].name == "r" ? r[0] : r[1];

@@ -8,10 +8,9 @@
 #include <algorithm>
 #include <set>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/core/Log.h"
 #include "engine/data/Content.h"
+#include "engine/data/DataFile.h"
 #include "engine/data/VoiceLines.h"
 #include "tests/engine/contentbuild/ContentBuildFixture.h"
 #include "tools/content_build/BuildErrors.h"
@@ -56,6 +55,13 @@ TEST(VoiceLinesHash, IsStableAndChangesWithTextAndEveryVoiceSetting)
     }
 }
 
+// The voices of `text`, read as the game and the build read the voices file.
+bool ReadVoices(const char* text, std::map<std::string, VoiceSettings>& voices)
+{
+    engine::DataFile file{std::string(VoiceLines::kVoicesWhere)};
+    return file.Parse("dialogue/voices.json", text) && VoiceLines::ReadVoices(file, voices);
+}
+
 TEST(VoiceLinesVoices, RejectsFaultyVoicesNamingVoiceAndField)
 {
     struct Case {
@@ -63,25 +69,27 @@ TEST(VoiceLinesVoices, RejectsFaultyVoicesNamingVoiceAndField)
         const char* expected;
     };
     const Case cases[] = {
-        {R"({"speakers": {}})", "field \"voices\""},
-        {R"({"voices": {"cell-44": "en-us"}})", "voice \"cell-44\": must be an object"},
-        {R"({"voices": {"cell-44": {"speed": 160}}})", "voice \"cell-44\": field \"voice\""},
+        {R"({"speakers": {}})", "voice table field \"speakers\": unknown field"},
+        {R"({"speakers": {}})", "voice table field \"voices\": missing"},
+        {R"({"voices": {"cell-44": "en-us"}})", "voice \"cell-44\": expected an object"},
+        {R"({"voices": {"cell-44": {"speed": 160}}})", "voice \"cell-44\" field \"voice\": missing"},
         // A voice name is handed to the synthesiser as an argument: it must not read as an option.
-        {R"({"voices": {"cell-44": {"voice": "-w/etc/passwd"}}})", "voice \"cell-44\": field \"voice\""},
-        {R"({"voices": {"cell-44": {"voice": "en us"}}})", "voice \"cell-44\": field \"voice\""},
-        {R"({"voices": {"cell-44": {"voice": "en-us", "speed": 20}}})", "voice \"cell-44\": field \"speed\": must be a whole number from 80 to 450"},
-        {R"({"voices": {"cell-44": {"voice": "en-us", "pitch": 1.5}}})", "voice \"cell-44\": field \"pitch\""},
-        {R"({"voices": {"cell-44": {"voice": "en-us", "pich": 40}}})", "voice \"cell-44\": field \"pich\": unknown"},
+        {R"({"voices": {"cell-44": {"voice": "-w/etc/passwd"}}})", "voice \"cell-44\" field \"voice\": expected a synthesiser voice name"},
+        {R"({"voices": {"cell-44": {"voice": "en us"}}})", "voice \"cell-44\" field \"voice\": expected a synthesiser voice name"},
+        {R"({"voices": {"cell-44": {"voice": "en-us", "speed": 20}}})", "voice \"cell-44\" field \"speed\": expected a whole number from 80 to 450, got 20"},
+        {R"({"voices": {"cell-44": {"voice": "en-us", "pitch": 1.5}}})", "voice \"cell-44\" field \"pitch\": expected a whole number"},
+        {R"({"voices": {"cell-44": {"voice": "en-us", "pich": 40}}})", "voice \"cell-44\" field \"pich\": unknown field"},
     };
     for (const Case& c : cases) {
+        engine::Log::ClearRecord();
         std::map<std::string, VoiceSettings> voices;
-        std::string error;
-        EXPECT_FALSE(VoiceLines::ParseVoices(nlohmann::json::parse(c.json), voices, error)) << c.json;
-        EXPECT_NE(error.find(c.expected), std::string::npos) << c.json << "\n  gave: " << error;
+        EXPECT_FALSE(ReadVoices(c.json, voices)) << c.json;
+        EXPECT_EQ(engine::Log::CountContaining(std::string("dialogue/voices.json: ") + c.expected), 1) << c.json << "\n  wanted: " << c.expected;
     }
     std::map<std::string, VoiceSettings> voices;
-    std::string error;
-    ASSERT_TRUE(VoiceLines::ParseVoices(nlohmann::json::parse(R"({"voices": {"a": {"voice": "en-gb+f3", "pitch": 70}}})"), voices, error)) << error;
+    engine::Log::ClearRecord();
+    ASSERT_TRUE(ReadVoices(R"({"voices": {"a": {"voice": "en-gb+f3", "pitch": 70}}})", voices));
+    EXPECT_EQ(engine::Log::ErrorCount(), 0);
     EXPECT_EQ(voices.at("a").voice, "en-gb+f3");
     EXPECT_EQ(voices.at("a").speed, 160);
     EXPECT_EQ(voices.at("a").pitch, 70);
@@ -120,7 +128,7 @@ TEST_F(VoiceLinesContent, ClipPathForUsesTheCharactersVoiceFromTheContentFolder)
     VoiceLines::Reload();
     engine::Log::ClearRecord();
     EXPECT_EQ(VoiceLines::ClipPathFor("cell-44", text), "");
-    EXPECT_TRUE(engine::Log::Contains("dialogue/voices.json: voice \"cell-44\": field \"speed\""));
+    EXPECT_TRUE(engine::Log::Contains("dialogue/voices.json: voice \"cell-44\" field \"speed\": expected a whole number"));
 }
 
 // Reads a WAV's frame count and rate; false when libsndfile cannot decode it.
@@ -141,8 +149,8 @@ TEST_F(VoiceLinesContent, EverySampleLineHasADecodableClipFromTheBuildThatGrowsW
 {
     engine::Content::SetRoot(THRESHOLD_SOURCE_CONTENT_DIR);
     std::map<std::string, VoiceSettings> voices;
-    std::string error;
-    ASSERT_TRUE(VoiceLines::ParseVoices(nlohmann::json::parse(contentbuildtest::ReadText(std::string(THRESHOLD_SOURCE_CONTENT_DIR) + "/dialogue/voices.json")), voices, error)) << error;
+    engine::DataFile voicesFile{std::string(VoiceLines::kVoicesWhere)};
+    ASSERT_TRUE(voicesFile.LoadContent(VoiceLines::kVoicesFile) && VoiceLines::ReadVoices(voicesFile, voices));
     contentbuild::BuildErrors errors;
     const std::vector<contentbuild::SpokenLine> lines = contentbuild::DialogueScanner::Scan(THRESHOLD_SOURCE_CONTENT_DIR, voices, errors);
     ASSERT_TRUE(errors.empty()) << errors.lines().front();

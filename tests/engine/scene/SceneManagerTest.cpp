@@ -137,4 +137,38 @@ TEST_F(SceneManagerTest, UnusableScenesAreRefusedWithTheReason)
     EXPECT_EQ(SceneManager::BuildIndexOf("Nowhere"), -1);
 }
 
+// Build indices are places in the list: an entry that cannot be used refuses the whole list,
+// and a scene file that is missing is named while the list still stands.
+TEST_F(SceneManagerTest, TheBuildListIsRefusedForAnUnusableEntryAndNamesMissingScenes)
+{
+    const struct {
+        const char* text;
+        const char* error;
+        bool loads;
+    } cases[] = {
+        {R"({"scenes": [{"name": "A", "path": "scenes/A.json"}, {"name": "C", "path": "scenes/C.json"}]})",
+         "build.json: scenes[1] (\"C\") field \"path\": \"scenes/C.json\": file not found", true},
+        {R"({"scenes": [{"name": "A", "path": "scenes/A.json"}, {"name": "A", "path": "scenes/B.json"}]})",
+         "build.json: scenes[1] (\"A\") field \"name\": \"A\" is already build index 0", false},
+        {R"({"scenes": [{"name": "A", "path": "../scenes/A.json"}]})",
+         "build.json: scenes[0] (\"A\") field \"path\": path must not leave the content folder", false},
+        {R"({"scenes": [{"name": "A"}]})", "build.json: scenes[0] (\"A\") field \"path\": missing", false},
+        {R"({"scenes": [{"name": "A", "path": "scenes/A.json", "index": 0}]})",
+         "build.json: scenes[0] (\"A\") field \"index\": unknown field (BuildEntry has name, path)", false},
+        {R"({"scenes": [{"name": "A", "path": "scenes/A.json"}, "B"]})", "build.json: scenes[1]: expected an object", false},
+        {R"({"scene": [], "scenes": []})", "build.json: build list field \"scene\": unknown field", false},
+        {R"({"scenes": [)", "build.json: not valid JSON (syntax error at line 1", false},
+    };
+    for (const auto& c : cases) {
+        SceneManager::SetBuildList({{"Old", "scenes/B.json"}});
+        Write("build.json", c.text);
+        Log::ClearRecord();
+        EXPECT_EQ(SceneManager::LoadBuildList((dir_ / "build.json").string()), c.loads) << c.text;
+        EXPECT_EQ(Log::CountContaining(c.error), 1) << c.text << "\nwanted: " << c.error;
+        EXPECT_EQ(Log::ErrorCount(), 1) << c.text;
+        EXPECT_EQ(SceneManager::BuildIndexOf("Old"), c.loads ? -1 : 0) << c.text << ": a refused list leaves the old one";
+        if (c.loads) EXPECT_EQ(SceneManager::BuildIndexOf("C"), 1);
+    }
+}
+
 } // namespace
