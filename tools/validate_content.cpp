@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,8 @@
 #include "engine/core/Log.h"
 #include "engine/data/AssetDatabase.h"
 #include "engine/data/Content.h"
+#include "engine/data/DataFile.h"
+#include "engine/data/VoiceLines.h"
 #include "engine/data/ProjectSettings.h"
 #include "engine/data/SceneLoader.h"
 #include "engine/scene/SceneManager.h"
@@ -22,9 +25,9 @@ namespace {
 
 const char* kUsage =
     "usage: validate-content [--content DIR]\n"
-    "  Loads project.json, build.json, every .json under scenes/, templates/ and assets/ (the scenes\n"
-    "  once per folder under editions/, with that folder's files) and the audio data of the content\n"
-    "  folder, prints each error and a summary, and exits 1 on any error.\n"
+    "  Loads project.json, build.json, the voice table, every .json under scenes/, templates/ and\n"
+    "  assets/ (the scenes once per folder under editions/, with that folder's files) and the audio\n"
+    "  data of the content folder, prints each error and a summary, and exits 1 on any error.\n"
     "  --content DIR   the content folder (default: the built-in content folder)\n"
     "  --help          this text\n";
 
@@ -71,13 +74,11 @@ int main(int argc, char** argv)
     const int errorsBefore = engine::Log::ErrorCount();
 
     engine::ProjectSettings::Load((root / "project.json").string());
-    if (engine::SceneManager::LoadBuildList((root / "build.json").string())) {
-        for (const engine::BuildEntry& e : engine::SceneManager::buildList()) {
-            std::string file, reason;
-            if (!engine::Content::Resolve(e.path, file, &reason)) engine::Log::Error("build.json: scene \"", e.name, "\": ", reason);
-            else if (!fs::is_regular_file(file, ec)) engine::Log::Error("build.json: scene \"", e.name, "\": ", e.path, " not found");
-        }
-    }
+    engine::SceneManager::LoadBuildList((root / "build.json").string()); // names bad and missing scenes itself
+    // The voices the content build speaks lines with.
+    engine::DataFile voicesFile{std::string(engine::VoiceLines::kVoicesWhere)};
+    std::map<std::string, engine::VoiceSettings> voices;
+    if (voicesFile.LoadContent(engine::VoiceLines::kVoicesFile)) engine::VoiceLines::ReadVoices(voicesFile, voices);
 
     const std::vector<std::string> scenes = JsonFiles(root, "scenes");
     const std::vector<std::string> templates = JsonFiles(root, "templates");
