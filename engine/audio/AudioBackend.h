@@ -30,6 +30,8 @@ class AudioBackend {
 public:
     virtual ~AudioBackend() = default;
     virtual const char* name() const = 0;
+    // The output device as the system names it; the backend's name when it has none.
+    virtual std::string deviceName() const { return name(); }
     virtual bool isSilent() const = 0;
     virtual void VoiceStarted(int index, const Voice& voice) = 0;
     // Every frame for every playing voice, after its gain and position are known.

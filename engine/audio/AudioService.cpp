@@ -10,13 +10,13 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/OpenALAudioBackend.h"
 #include "engine/audio/PlaylistPlayer.h"
+#include "engine/core/EngineSystem.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/data/Content.h"
 #include "engine/data/DataFile.h"
-#include "engine/platform/Application.h"
 #include "engine/render/Camera.h"
 
 namespace engine {
@@ -498,12 +498,12 @@ void audio::StartFade(VoiceId id, float toVolume, float seconds, bool stopAfter)
 
 // ---- the service ------------------------------------------------------------------------
 
-void AudioService::Initialize()
+void AudioService::Initialize(bool openDevice)
 {
     State& st = S();
     if (st.initialized) return;
     st.initialized = true;
-    if (!Application::isHeadless) {
+    if (openDevice) {
         std::string reason;
         st.backend = OpenALAudioBackend::Open(&reason);
         if (!st.backend) Log::Info("audio: ", reason, "; playing silently");
@@ -516,6 +516,12 @@ void AudioService::Initialize()
 }
 
 bool AudioService::isInitialized() { return S().initialized; }
+
+std::string AudioService::deviceName()
+{
+    Initialize();
+    return S().backend->isSilent() ? "silent" : S().backend->deviceName();
+}
 
 void AudioService::Shutdown()
 {

@@ -57,10 +57,13 @@ struct Playlist {
 
 class AudioService {
 public:
-    // Loads the audio data and chooses a backend: OpenAL when not headless and a device opens,
-    // the silent backend otherwise. Every other call starts the service when needed.
-    static void Initialize();
+    // Loads the audio data and chooses a backend: OpenAL when `openDevice` and a device opens,
+    // the silent backend otherwise. The runner starts it at boot (with the device when a window
+    // plays); every other call starts it, silent, when needed.
+    static void Initialize(bool openDevice = false);
     static bool isInitialized();
+    // What the mix plays on: the output device's name, or "silent".
+    static std::string deviceName();
     // Stops every voice, drops the data and the backend; the next call starts afresh.
     static void Shutdown();
     // Swaps the backend (tests use an OpenAL loopback device); every voice is stopped first.

@@ -50,6 +50,12 @@ std::unique_ptr<OpenALAudioBackend> OpenALAudioBackend::OpenLoopback(int frequen
     return backend;
 }
 
+std::string OpenALAudioBackend::deviceName() const
+{
+    const ALCchar* n = device_ ? alcGetString(device_, ALC_DEVICE_SPECIFIER) : nullptr;
+    return n && *n ? std::string(n) : std::string(name());
+}
+
 bool OpenALAudioBackend::Init(ALCdevice* device, const int* attributes, std::string* reason)
 {
     device_ = device;

@@ -25,6 +25,7 @@ public:
 
     const char* name() const override { return loopback_ ? "openal-loopback" : "openal"; }
     bool isSilent() const override { return false; }
+    std::string deviceName() const override;
     void VoiceStarted(int index, const Voice& voice) override;
     void VoiceUpdated(int index, const Voice& voice, const ListenerState& listener) override;
     void VoiceStopped(int index) override;
