@@ -296,13 +296,8 @@ private:
                 ReadBool(value, pc.enabled);
                 return;
             }
-            const FieldInfo* f = type->FindField(key);
-            if (!f) {
-                std::string names;
-                for (const FieldInfo* g : type->fields()) names += (names.empty() ? "" : ", ") + g->name;
-                Error("unknown field (" + type->name + " has " + (names.empty() ? "no fields" : names) + ")");
-                return;
-            }
+            const FieldInfo* f = AuthoredField(*type, key);
+            if (!f) return;
             currentField_ = static_cast<uint32_t>(fields->size());
             PlanField pf{f, Json()};
             if (f->codec->Prepare(doc_.ToJson(value), pf.value, *this)) fields->push_back(std::move(pf));

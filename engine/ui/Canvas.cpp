@@ -13,8 +13,8 @@
 namespace engine {
 
 ENGINE_ENUM(Canvas::ScaleMode, ConstantPixelSize, ScaleWithScreenSize)
-ENGINE_FIELDS(Canvas, uiScaleMode, referenceResolution, matchWidthOrHeight, constantScaleFactor, sortingOrder,
-              overrideSorting)
+ENGINE_FIELDS(Canvas, Component, uiScaleMode, referenceResolution, matchWidthOrHeight, constantScaleFactor,
+              sortingOrder, overrideSorting)
 
 float Canvas::ComputeScale(ScaleMode mode, Vector2 reference, float match, float constant, Vector2 screen)
 {

@@ -12,7 +12,7 @@
 
 namespace engine {
 
-ENGINE_FIELDS(VideoPlayer, frames, frameRate, isLooping, playOnAwake, targetRawImage, frame)
+ENGINE_FIELDS(VideoPlayer, Component, frames, frameRate, isLooping, playOnAwake, targetRawImage, frame)
 
 void VideoPlayer::Prepare()
 {

@@ -11,7 +11,7 @@
 
 using namespace engine;
 
-ENGINE_FIELDS(DisplayBuildInfo, buildInfoText)
+ENGINE_FIELDS(DisplayBuildInfo, engine::Component, buildInfoText)
 
 void DisplayBuildInfo::Start()
 {

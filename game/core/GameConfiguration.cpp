@@ -12,8 +12,9 @@ using namespace engine;
 
 ENGINE_RECORD(GameConfigurationPuzzle, puzzleManagerLogicalTemplate, puzzleManagerDoorTemplate, playSpaceRotateY,
               timeBeforePuzzleSpawn, renderSettingsEnter, renderSettingsPuzzleSolved, worldIndexAnalytics, puzzleIndex)
-ENGINE_FIELDS(GameConfigurationWorld, sceneName, renderSettings, puzzles)
-ENGINE_FIELDS(GameConfiguration, worlds, activeWorldIndex, activePuzzleIndex, gameCompletions, gameInProgress)
+ENGINE_FIELDS(GameConfigurationWorld, engine::DataAsset, sceneName, renderSettings, puzzles)
+ENGINE_FIELDS(GameConfiguration, engine::Component, worlds, activeWorldIndex, activePuzzleIndex, gameCompletions,
+              gameInProgress)
 
 namespace {
 

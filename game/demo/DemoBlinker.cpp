@@ -6,7 +6,7 @@
 
 using namespace engine;
 
-ENGINE_FIELDS(DemoBlinker, target, spinner, interval, blinks)
+ENGINE_FIELDS(DemoBlinker, engine::Component, target, spinner, interval, blinks)
 
 void DemoBlinker::OnEnable() { StartRoutine(Blink()); }
 

@@ -10,7 +10,7 @@
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureLibrary.h"
 
-ENGINE_FIELDS(DemoDissolver, period, phase, amount)
+ENGINE_FIELDS(DemoDissolver, engine::Component, period, phase, amount)
 
 void DemoDissolver::Start()
 {

@@ -6,7 +6,7 @@
 
 using namespace engine;
 
-ENGINE_FIELDS(DemoSpinner, degreesPerSecond, turns)
+ENGINE_FIELDS(DemoSpinner, engine::Component, degreesPerSecond, turns)
 
 void DemoSpinner::Update()
 {
