@@ -32,7 +32,12 @@ struct FieldsLine {
     float duration = 0.0f;
 };
 
-struct FieldsCue : FieldsLine {
+// An unregistered first base puts the registered base's part at an offset inside the record.
+struct FieldsNote {
+    int64_t id = 7;
+};
+
+struct FieldsCue : FieldsNote, FieldsLine {
     int priority = 0;
 };
 
