@@ -52,9 +52,9 @@ public:
 } // namespace
 
 ENGINE_ENUM(BenchMode, IDLE, MOVING, BROKEN)
-ENGINE_FIELDS(BenchMotion, speed, axis, steps)
-ENGINE_FIELDS(BenchLook, mode, tint, label)
-ENGINE_FIELDS(BenchLink, target, motion, others)
+ENGINE_FIELDS(BenchMotion, Component, speed, axis, steps)
+ENGINE_FIELDS(BenchLook, Component, mode, tint, label)
+ENGINE_FIELDS(BenchLink, Component, target, motion, others)
 
 namespace {
 

@@ -75,10 +75,12 @@ int main(int argc, char** argv)
 
     engine::ProjectSettings::Load((root / "project.json").string());
     engine::SceneManager::LoadBuildList((root / "build.json").string()); // names bad and missing scenes itself
-    // The voices the content build speaks lines with.
-    engine::DataFile voicesFile{std::string(engine::VoiceLines::kVoicesWhere)};
-    std::map<std::string, engine::VoiceSettings> voices;
-    if (voicesFile.LoadContent(engine::VoiceLines::kVoicesFile)) engine::VoiceLines::ReadVoices(voicesFile, voices);
+    // The voices the content build speaks lines with, when the folder has spoken lines at all.
+    if (fs::exists(root / engine::VoiceLines::kVoicesFile, ec)) {
+        engine::DataFile voicesFile{std::string(engine::VoiceLines::kVoicesWhere)};
+        std::map<std::string, engine::VoiceSettings> voices;
+        if (voicesFile.LoadContent(engine::VoiceLines::kVoicesFile)) engine::VoiceLines::ReadVoices(voicesFile, voices);
+    }
 
     const std::vector<std::string> scenes = JsonFiles(root, "scenes");
     const std::vector<std::string> templates = JsonFiles(root, "templates");

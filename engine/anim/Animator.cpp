@@ -13,7 +13,7 @@
 
 namespace engine {
 
-ENGINE_FIELDS(Animator, controller, speed)
+ENGINE_FIELDS(Animator, Component, controller, speed)
 
 namespace {
 // Events of a looping clip fire at most this many rounds per advance (a long hitch must not

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <unordered_map>
 
+#include <nlohmann/json.hpp>
 #include <sndfile.h>
 
 #include "engine/core/Log.h"

@@ -7,7 +7,7 @@
 
 namespace engine {
 
-ENGINE_FIELDS(AudioListener)
+ENGINE_FIELDS(AudioListener, Component)
 
 namespace {
 std::vector<Ref<AudioListener>>& Live()

@@ -6,8 +6,8 @@
 
 namespace engine {
 
-ENGINE_FIELDS(AudioSource, clip, volume, pitch, loop, spatialBlend, minDistance, maxDistance, mute, playOnAwake,
-              outputMixer)
+ENGINE_FIELDS(AudioSource, Component, clip, volume, pitch, loop, spatialBlend, minDistance, maxDistance, mute,
+              playOnAwake, outputMixer)
 
 void AudioSource::Play()
 {

@@ -6,7 +6,7 @@
 
 namespace engine {
 
-ENGINE_FIELDS(PlaylistPlayer, startPlaylistName, playlistVolume)
+ENGINE_FIELDS(PlaylistPlayer, Component, startPlaylistName, playlistVolume)
 
 const Playlist* PlaylistPlayer::currentPlaylist() const
 {

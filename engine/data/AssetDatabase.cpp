@@ -4,6 +4,7 @@
 #include "engine/data/Content.h"
 #include "engine/data/ContentCache.h"
 #include "engine/data/FieldCodec.h"
+#include "engine/data/PreparedScene.h"
 #include "engine/data/SceneLoader.h"
 #include "engine/data/TypeRegistry.h"
 
@@ -70,13 +71,8 @@ std::shared_ptr<const PreparedAsset> PrepareAssetImpl(const std::string& path, s
     for (const auto& [key, value] : doc.items()) {
         if (key == "type") continue;
         ctx.ResetField(key);
-        const FieldInfo* f = type->FindField(key);
-        if (!f) {
-            std::string names;
-            for (const FieldInfo* g : type->fields()) names += (names.empty() ? "" : ", ") + g->name;
-            ctx.Error("unknown field (" + type->name + " has " + (names.empty() ? "no fields" : names) + ")");
-            continue;
-        }
+        const FieldInfo* f = ctx.AuthoredField(*type, key);
+        if (!f) continue;
         Json canon;
         if (!f->codec->Prepare(value, canon, ctx)) continue;
         if (key == "name") prepared->name = canon.get<std::string>();

@@ -6,9 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
-
-#include <nlohmann/json.hpp>
+#include <typeinfo>
 
 #include "engine/core/Ref.h"
 #include "engine/data/DataAsset.h"
@@ -16,17 +14,7 @@
 
 namespace engine {
 
-struct ComponentType;
-using TypeInfo = ComponentType;
-struct FieldInfo;
-
-// An asset file checked into its type and canonical field values.
-struct PreparedAsset {
-    std::string path;
-    std::string name;
-    const TypeInfo* type = nullptr;
-    std::vector<std::pair<const FieldInfo*, nlohmann::json>> fields;
-};
+struct PreparedAsset; // engine/data/PreparedScene.h
 
 class AssetDatabase {
 public:

@@ -7,9 +7,10 @@
 
 namespace engine {
 namespace {
-const bool transformRegistered = detail::RegisterType<Transform>("Transform", [](detail::Registrar&) {}, false);
+const bool transformRegistered =
+    detail::RegisterObjectType<Transform, Component>("Transform", [](detail::Registrar&) {}, false);
 } // namespace
 
-ENGINE_FIELDS(DataAsset, name)
+ENGINE_FIELDS(DataAsset, Object, name)
 
 } // namespace engine

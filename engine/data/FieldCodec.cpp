@@ -6,12 +6,15 @@
 #include <cstdlib>
 #include <cxxabi.h>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/Component.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/data/AssetDatabase.h"
 #include "engine/data/FieldAccess.h"
 #include "engine/data/LayerMask.h"
+#include "engine/data/PreparedScene.h"
 #include "engine/math/AnimationCurve.h"
 #include "engine/math/Color.h"
 #include "engine/math/Quaternion.h"
@@ -403,6 +406,21 @@ void PrepareContext::Error(std::string_view reason)
     else Log::Error(file, ": ", where, " field \"", fieldPath_, "\": ", reason);
 }
 
+const FieldInfo* PrepareContext::AuthoredField(const TypeInfo& type, std::string_view key)
+{
+    const FieldInfo* f = type.FindField(key);
+    if (!f) {
+        const std::string names = type.AuthoredFieldList();
+        Error("unknown field (" + type.name + " has " + (names.empty() ? "no fields" : names) + ")");
+        return nullptr;
+    }
+    if (f->state) {
+        Error("is run-time state and cannot be set from data");
+        return nullptr;
+    }
+    return f;
+}
+
 void PrepareContext::ResetField(std::string_view name)
 {
     fieldPath_ = name;
@@ -560,6 +578,18 @@ bool IntegerCodec::Prepare(const Json& in, Json& out, PrepareContext& ctx) const
     return true;
 }
 
+void IntegerCodec::Apply(const Json& v, void* field, ApplyContext&) const
+{
+    Set(field, v.is_number_unsigned() ? v.get<uint64_t>() : static_cast<uint64_t>(v.get<int64_t>()));
+}
+
+void IntegerCodec::Write(const void* field, Json& out, WriteContext&) const
+{
+    const uint64_t bits = Get(field);
+    if (signed_) out = static_cast<int64_t>(bits);
+    else out = bits;
+}
+
 std::string EnumCodecBase::typeName() const
 {
     const EnumInfo* e = TypeRegistry::FindEnum(type_);
@@ -598,8 +628,11 @@ bool EnumCodecBase::Prepare(const Json& in, Json& out, PrepareContext& ctx) cons
     return false;
 }
 
-void EnumCodecBase::WriteValue(int64_t value, Json& out, WriteContext& ctx) const
+void EnumCodecBase::Apply(const Json& v, void* field, ApplyContext&) const { Set(field, v.get<int64_t>()); }
+
+void EnumCodecBase::Write(const void* field, Json& out, WriteContext& ctx) const
 {
+    const int64_t value = Get(field);
     out = value;
     if (ctx.mode == WriteContext::Mode::Canonical) return;
     if (const EnumInfo* e = TypeRegistry::FindEnum(type_))
@@ -621,6 +654,24 @@ bool ListCodecBase::Prepare(const Json& in, Json& out, PrepareContext& ctx) cons
         ctx.Pop();
     }
     return true;
+}
+
+void ListCodecBase::Apply(const Json& v, void* field, ApplyContext& ctx) const
+{
+    Reset(field, v.size());
+    for (size_t i = 0; i < v.size(); ++i) ApplyElement(field, i, v[i], ctx);
+}
+
+void ListCodecBase::Write(const void* field, Json& out, WriteContext& ctx) const
+{
+    out = Json::array();
+    const size_t n = Size(field);
+    out.get_ref<Json::array_t&>().reserve(n);
+    for (size_t i = 0; i < n; ++i) {
+        Json e;
+        WriteElement(field, i, e, ctx);
+        out.push_back(std::move(e));
+    }
 }
 
 const TypeInfo* RecordCodecBase::Info() const { return TypeRegistry::Find(type_); }
@@ -645,13 +696,9 @@ bool RecordCodecBase::Prepare(const Json& in, Json& out, PrepareContext& ctx) co
     out = Json::object();
     for (const auto& [key, value] : in.items()) {
         if (!ctx.Push(key)) return false;
-        if (const FieldInfo* f = t->FindField(key)) {
+        if (const FieldInfo* f = ctx.AuthoredField(*t, key)) {
             Json v;
             if (f->codec->Prepare(value, v, ctx)) out[key] = std::move(v);
-        } else {
-            std::string names;
-            for (const FieldInfo* g : t->fields()) names += (names.empty() ? "" : ", ") + g->name;
-            ctx.Error("unknown field (" + t->name + " has " + (names.empty() ? "no fields" : names) + ")");
         }
         ctx.Pop();
     }
@@ -678,6 +725,19 @@ void RecordCodecBase::Write(const void* field, Json& out, WriteContext& ctx) con
     }
 }
 
+namespace {
+// A canonical ref: [object, component] in the file being built, a live handle, or a path.
+Object* Resolve(const Json& v, ApplyContext& ctx)
+{
+    if (v.is_array() && v.size() == 2) return ctx.Local(v[0].get<int64_t>(), v[1].get<int64_t>());
+    if (!v.is_object()) return nullptr;
+    if (auto it = v.find("h"); it != v.end()) return ApplyContext::Handle((*it)[0].get<uint32_t>(), (*it)[1].get<uint32_t>());
+    if (auto it = v.find("asset"); it != v.end()) return ctx.Asset(it->get_ref<const std::string&>());
+    if (auto it = v.find("template"); it != v.end()) return ctx.Template(it->get_ref<const std::string&>());
+    return nullptr;
+}
+} // namespace
+
 std::string RefCodecBase::targetName() const
 {
     if (const TypeInfo* t = TypeRegistry::Find(type_)) return t->name;
@@ -686,13 +746,9 @@ std::string RefCodecBase::targetName() const
 
 bool RefCodecBase::Accepts(const TypeInfo& type) const
 {
-    if (const TypeInfo* target = TypeRegistry::Find(type_)) return type.IsA(*target);
-    std::lock_guard lock(cacheMutex_);
-    auto it = accepts_.find(&type);
-    if (it != accepts_.end()) return it->second;
-    const bool ok = CatchesType(type);
-    accepts_.emplace(&type, ok);
-    return ok;
+    if (anyComponent_) return type.kind == TypeKind::Component;
+    const TypeInfo* target = TypeRegistry::Find(type_);
+    return target && type.IsA(*target);
 }
 
 bool RefCodecBase::Prepare(const Json& in, Json& out, PrepareContext& ctx) const
@@ -709,6 +765,11 @@ bool RefCodecBase::Prepare(const Json& in, Json& out, PrepareContext& ctx) const
         return false;
     }
     const std::string& text = in[key].get_ref<const std::string&>();
+    // Which targets fit is known from the registered class chain alone.
+    if ((kind_ == RefKind::Component || kind_ == RefKind::Asset) && !anyComponent_ && !TypeRegistry::Find(type_)) {
+        ctx.Error(typeName() + " cannot be set from data: " + targetName() + " is not a registered class");
+        return false;
+    }
     switch (kind_) {
     case RefKind::Asset: return ctx.AddAssetRef(*this, text, out);
     case RefKind::Template: return ctx.AddTemplateRef(text, out);
@@ -716,17 +777,9 @@ bool RefCodecBase::Prepare(const Json& in, Json& out, PrepareContext& ctx) const
     }
 }
 
-void RefCodecBase::Write(const void* field, Json& out, WriteContext& ctx) const { ctx.WriteRef(Target(field), out); }
+void RefCodecBase::Apply(const Json& v, void* field, ApplyContext& ctx) const { Set(field, Resolve(v, ctx)); }
 
-Object* RefCodecBase::Resolve(const Json& v, ApplyContext& ctx) const
-{
-    if (v.is_array() && v.size() == 2) return ctx.Local(v[0].get<int64_t>(), v[1].get<int64_t>());
-    if (!v.is_object()) return nullptr;
-    if (auto it = v.find("h"); it != v.end()) return ApplyContext::Handle((*it)[0].get<uint32_t>(), (*it)[1].get<uint32_t>());
-    if (auto it = v.find("asset"); it != v.end()) return ctx.Asset(it->get_ref<const std::string&>());
-    if (auto it = v.find("template"); it != v.end()) return ctx.Template(it->get_ref<const std::string&>());
-    return nullptr;
-}
+void RefCodecBase::Write(const void* field, Json& out, WriteContext& ctx) const { ctx.WriteRef(Get(field), out); }
 
 } // namespace detail
 } // namespace engine

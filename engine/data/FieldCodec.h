@@ -2,17 +2,19 @@
 // How one C++ field type is read from untrusted JSON, assigned, and written back. A codec
 // first checks a value and turns it into a canonical form (enum names become numbers, refs
 // become indices into the prepared file), so assigning it later cannot fail.
+//
+// Every component file includes this header to register its fields, so it holds only the
+// declarations and the few accessors that need the field's C++ type; the JSON work lives in
+// FieldCodec.cpp. Code that looks inside a Json value includes <nlohmann/json.hpp> itself.
 
 #include <cstdint>
 #include <limits>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <unordered_map>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "engine/core/Ref.h"
 #include "engine/data/TypeRegistry.h"
@@ -62,6 +64,9 @@ public:
     void Pop();
     // Starts a top-level field (or, with an empty name, the object or component itself).
     void ResetField(std::string_view name);
+    // The field `key` of `type` that a data file may set; none after one error line when the
+    // type has no such field or the field is run-time state. Call with the field path at `key`.
+    const FieldInfo* AuthoredField(const TypeInfo& type, std::string_view key);
     const std::string& fieldPath() const { return fieldPath_; }
     const std::string& jsonPointer() const { return pointer_; }
 
@@ -139,14 +144,25 @@ const FieldCodec* LayerMaskCodec();
 // Whole numbers of any width, range-checked against the field's type.
 class IntegerCodec : public FieldCodec {
 public:
-    IntegerCodec(std::string name, int64_t lo, uint64_t hi) : name_(std::move(name)), lo_(lo), hi_(hi) {}
+    IntegerCodec(std::string name, int64_t lo, uint64_t hi, bool isSigned)
+        : name_(std::move(name)), lo_(lo), hi_(hi), signed_(isSigned)
+    {
+    }
     std::string typeName() const override { return name_; }
     bool Prepare(const Json& in, Json& out, PrepareContext& ctx) const override;
+    void Apply(const Json& value, void* field, ApplyContext& ctx) const override;
+    void Write(const void* field, Json& out, WriteContext& ctx) const override;
+
+protected:
+    // The value as 64 bits: two's complement for signed types, so any width round-trips.
+    virtual void Set(void* field, uint64_t bits) const = 0;
+    virtual uint64_t Get(const void* field) const = 0;
 
 private:
     std::string name_;
     int64_t lo_;
     uint64_t hi_;
+    bool signed_;
 };
 
 template <class T>
@@ -154,14 +170,18 @@ class TypedIntegerCodec final : public IntegerCodec {
 public:
     TypedIntegerCodec(std::string name)
         : IntegerCodec(std::move(name), static_cast<int64_t>(std::numeric_limits<T>::min()),
-                       static_cast<uint64_t>(std::numeric_limits<T>::max()))
+                       static_cast<uint64_t>(std::numeric_limits<T>::max()), std::is_signed_v<T>)
     {
     }
-    void Apply(const Json& v, void* field, ApplyContext&) const override
+
+protected:
+    void Set(void* field, uint64_t bits) const override { *static_cast<T*>(field) = static_cast<T>(bits); }
+    uint64_t Get(const void* field) const override
     {
-        *static_cast<T*>(field) = v.is_number_unsigned() ? static_cast<T>(v.get<uint64_t>()) : static_cast<T>(v.get<int64_t>());
+        const T v = *static_cast<const T*>(field);
+        if constexpr (std::is_signed_v<T>) return static_cast<uint64_t>(static_cast<int64_t>(v));
+        else return static_cast<uint64_t>(v);
     }
-    void Write(const void* field, Json& out, WriteContext&) const override { out = *static_cast<const T*>(field); }
 };
 
 class EnumCodecBase : public FieldCodec {
@@ -169,7 +189,12 @@ public:
     explicit EnumCodecBase(const std::type_info& t, bool isUnsigned) : type_(t), unsigned_(isUnsigned) {}
     std::string typeName() const override;
     bool Prepare(const Json& in, Json& out, PrepareContext& ctx) const override;
-    void WriteValue(int64_t value, Json& out, WriteContext& ctx) const;
+    void Apply(const Json& value, void* field, ApplyContext& ctx) const override;
+    void Write(const void* field, Json& out, WriteContext& ctx) const override;
+
+protected:
+    virtual void Set(void* field, int64_t value) const = 0;
+    virtual int64_t Get(const void* field) const = 0;
 
 private:
     const std::type_info& type_;
@@ -182,13 +207,15 @@ class EnumCodec final : public EnumCodecBase {
 
 public:
     EnumCodec() : EnumCodecBase(typeid(E), std::is_unsigned_v<U>) {}
-    void Apply(const Json& v, void* field, ApplyContext&) const override
+
+protected:
+    void Set(void* field, int64_t value) const override
     {
-        *static_cast<E*>(field) = static_cast<E>(static_cast<U>(v.get<int64_t>()));
+        *static_cast<E*>(field) = static_cast<E>(static_cast<U>(value));
     }
-    void Write(const void* field, Json& out, WriteContext& ctx) const override
+    int64_t Get(const void* field) const override
     {
-        WriteValue(static_cast<int64_t>(static_cast<U>(*static_cast<const E*>(field))), out, ctx);
+        return static_cast<int64_t>(static_cast<U>(*static_cast<const E*>(field)));
     }
 };
 
@@ -197,8 +224,16 @@ public:
     explicit ListCodecBase(const FieldCodec* element) : element_(element) {}
     std::string typeName() const override { return "List<" + element_->typeName() + ">"; }
     bool Prepare(const Json& in, Json& out, PrepareContext& ctx) const override;
+    void Apply(const Json& value, void* field, ApplyContext& ctx) const override;
+    void Write(const void* field, Json& out, WriteContext& ctx) const override;
 
 protected:
+    // The list is emptied and refilled with `size` default elements, each then set by the element codec.
+    virtual void Reset(void* list, size_t size) const = 0;
+    virtual size_t Size(const void* list) const = 0;
+    virtual void ApplyElement(void* list, size_t index, const Json& value, ApplyContext& ctx) const = 0;
+    virtual void WriteElement(const void* list, size_t index, Json& out, WriteContext& ctx) const = 0;
+
     const FieldCodec* element_;
 };
 
@@ -206,30 +241,34 @@ template <class T>
 class ListCodec final : public ListCodecBase {
 public:
     using ListCodecBase::ListCodecBase;
-    void Apply(const Json& v, void* field, ApplyContext& ctx) const override
+
+protected:
+    static std::vector<T>& List(void* field) { return *static_cast<std::vector<T>*>(field); }
+    static const std::vector<T>& List(const void* field) { return *static_cast<const std::vector<T>*>(field); }
+    void Reset(void* list, size_t size) const override
     {
-        auto& list = *static_cast<std::vector<T>*>(field);
-        list.clear();
-        list.reserve(v.size());
-        for (const Json& e : v) {
-            T value{};
-            element_->Apply(e, &value, ctx);
-            list.push_back(std::move(value));
+        List(list).clear();
+        List(list).resize(size);
+    }
+    size_t Size(const void* list) const override { return List(list).size(); }
+    // A list of bools packs its bits, so its elements go through a plain bool.
+    void ApplyElement(void* list, size_t index, const Json& value, ApplyContext& ctx) const override
+    {
+        if constexpr (std::is_same_v<T, bool>) {
+            bool b = false;
+            element_->Apply(value, &b, ctx);
+            List(list)[index] = b;
+        } else {
+            element_->Apply(value, &List(list)[index], ctx);
         }
     }
-    void Write(const void* field, Json& out, WriteContext& ctx) const override
+    void WriteElement(const void* list, size_t index, Json& out, WriteContext& ctx) const override
     {
-        const auto& list = *static_cast<const std::vector<T>*>(field);
-        out = Json::array();
-        for (size_t i = 0; i < list.size(); ++i) {
-            Json e;
-            if constexpr (std::is_same_v<T, bool>) {
-                const bool b = list[i];
-                element_->Write(&b, e, ctx);
-            } else {
-                element_->Write(&list[i], e, ctx);
-            }
-            out.push_back(std::move(e));
+        if constexpr (std::is_same_v<T, bool>) {
+            const bool b = List(list)[index];
+            element_->Write(&b, out, ctx);
+        } else {
+            element_->Write(&List(list)[index], out, ctx);
         }
     }
 };
@@ -256,49 +295,41 @@ public:
 
 class RefCodecBase : public FieldCodec, public RefTarget {
 public:
-    RefCodecBase(RefKind kind, const std::type_info& t) : kind_(kind), type_(t) {}
+    // `anyComponent`: a Ref<Component>, which takes every component type.
+    RefCodecBase(RefKind kind, const std::type_info& t, bool anyComponent)
+        : kind_(kind), type_(t), anyComponent_(anyComponent)
+    {
+    }
     std::string typeName() const override { return "Ref<" + targetName() + ">"; }
     RefKind refKind() const override { return kind_; }
     std::string targetName() const override;
     bool Accepts(const TypeInfo& type) const override;
     bool Prepare(const Json& in, Json& out, PrepareContext& ctx) const override;
+    void Apply(const Json& value, void* field, ApplyContext& ctx) const override;
     void Write(const void* field, Json& out, WriteContext& ctx) const override;
 
 protected:
-    Object* Resolve(const Json& v, ApplyContext& ctx) const;
-    virtual const Object* Target(const void* field) const = 0;
-    virtual bool CatchesType(const TypeInfo& type) const = 0;
+    // The target, or none when `target` is not of the field's type.
+    virtual void Set(void* field, Object* target) const = 0;
+    virtual const Object* Get(const void* field) const = 0;
 
 private:
     RefKind kind_;
     const std::type_info& type_;
-    mutable std::mutex cacheMutex_;
-    mutable std::unordered_map<const TypeInfo*, bool> accepts_;
+    bool anyComponent_;
 };
 
 template <class T>
 class RefCodec final : public RefCodecBase {
 public:
-    RefCodec(RefKind kind) : RefCodecBase(kind, typeid(T)) {}
-    void Apply(const Json& v, void* field, ApplyContext& ctx) const override
-    {
-        Object* o = Resolve(v, ctx);
-        *static_cast<Ref<T>*>(field) = Ref<T>(o ? dynamic_cast<T*>(o) : nullptr);
-    }
+    RefCodec(RefKind kind) : RefCodecBase(kind, typeid(T), std::is_same_v<T, Component>) {}
 
 protected:
-    const Object* Target(const void* field) const override { return static_cast<const Ref<T>*>(field)->get(); }
-    bool CatchesType(const TypeInfo& type) const override
+    void Set(void* field, Object* target) const override
     {
-        if (!type.throwPointer) return false;
-        try {
-            type.throwPointer(nullptr);
-        } catch (T*) {
-            return true;
-        } catch (...) {
-        }
-        return false;
+        *static_cast<Ref<T>*>(field) = Ref<T>(target ? dynamic_cast<T*>(target) : nullptr);
     }
+    const Object* Get(const void* field) const override { return static_cast<const Ref<T>*>(field)->get(); }
 };
 
 template <class T> struct IsVector : std::false_type {};

@@ -1,11 +1,12 @@
 #pragma once
 // The compact plan a scene or template file is checked into: objects in pre-order with parent
 // indices, components with their canonical field values, references as indices. Building from
-// a plan does no parsing and cannot fail.
+// a plan does no parsing and cannot fail. An asset file is checked the same way.
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -50,6 +51,14 @@ struct PreparedScene {
     std::vector<PlanObject> objects;       // pre-order: a parent always comes before its children
     std::vector<PlanComponent> components; // grouped by object, in object order
     size_t errorCount = 0;                 // errors reported while preparing this file
+};
+
+// An asset file checked into its type and canonical field values.
+struct PreparedAsset {
+    std::string path;
+    std::string name;
+    const TypeInfo* type = nullptr;
+    std::vector<std::pair<const FieldInfo*, nlohmann::json>> fields;
 };
 
 } // namespace engine

@@ -422,12 +422,8 @@ private:
     // are resolved once the file's ids are all known.
     void ReadField(const TypeInfo& type, const Node& value, std::vector<PlanField>& fields)
     {
-        const FieldInfo* f = type.FindField(value.key);
-        if (!f) {
-            std::string names;
-            for (const FieldInfo* g : type.fields()) names += (names.empty() ? "" : ", ") + g->name;
-            return Error("unknown field (" + type.name + " has " + (names.empty() ? "no fields" : names) + ")");
-        }
+        const FieldInfo* f = AuthoredField(type, value.key);
+        if (!f) return; // reported: unknown, or run-time state
         size_t slot = 0;
         while (slot < fields.size() && fields[slot].field != f) ++slot;
         currentField_ = static_cast<uint32_t>(slot);

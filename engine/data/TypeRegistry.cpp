@@ -1,6 +1,9 @@
 #include "engine/data/TypeRegistry.h"
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <typeindex>
 #include <unordered_map>
 
 #include "engine/core/Hash.h"
@@ -15,6 +18,11 @@ struct Tables {
     std::unordered_map<std::type_index, TypeInfo*> byType;
     std::unordered_map<std::string, TypeInfo*, StringViewHash, std::equal_to<>> byName;
     std::unordered_map<std::type_index, std::unique_ptr<EnumInfo>> enums;
+    // State declared before its class was registered (another static initialiser ran first).
+    std::unordered_map<std::type_index, std::vector<FieldInfo>> pendingState;
+    // Set once every type is linked to its base; a registration clears it.
+    std::atomic<bool> resolved{false};
+    std::mutex resolveMutex;
 };
 Tables& T()
 {
@@ -22,54 +30,67 @@ Tables& T()
     return t;
 }
 
-bool SameFamily(const TypeInfo& a, const TypeInfo& b)
+// Adds `more` to the type's own fields; a name declared twice keeps its first declaration.
+void AddOwnFields(TypeInfo& type, std::vector<FieldInfo>&& more)
 {
-    return (a.kind == TypeKind::Record) == (b.kind == TypeKind::Record);
+    for (FieldInfo& f : more) {
+        const bool taken = std::any_of(type.ownFields.begin(), type.ownFields.end(),
+                                       [&](const FieldInfo& g) { return g.name == f.name; });
+        if (taken) {
+            Log::Error("type registry: ", type.name, " declares the field \"", f.name,
+                       "\" twice; the second is ignored");
+            continue;
+        }
+        f.owner = &type;
+        type.ownFields.push_back(std::move(f));
+    }
+    // Authored fields first, so listings and copies read them in the order data files give them.
+    std::stable_partition(type.ownFields.begin(), type.ownFields.end(), [](const FieldInfo& f) { return !f.state; });
 }
 } // namespace
 
 // ---- TypeInfo --------------------------------------------------------------------------------
 
-void TypeInfo::Resolve() const
+void TypeInfo::ResolveAll()
 {
-    std::call_once(resolved_, [this] {
-        // Records have no RTTI to cast with, so base offsets are measured on one default value.
-        void* prototype = kind == TypeKind::Record && newRecord ? newRecord() : nullptr;
-        struct Ancestor {
-            const TypeInfo* type;
-            std::ptrdiff_t offset;
-            int depth;
-        };
-        std::vector<Ancestor> found;
-        for (const auto& candidate : T().types) {
-            if (candidate.get() == this || !SameFamily(*candidate, *this)) continue;
-            void* adjusted = nullptr;
-            if (!candidate->catchPointer(throwPointer, prototype, &adjusted)) continue;
-            const std::ptrdiff_t offset =
-                prototype ? static_cast<char*>(adjusted) - static_cast<char*>(prototype) : 0;
-            found.push_back({candidate.get(), offset, 0});
+    Tables& t = T();
+    if (t.resolved.load(std::memory_order_acquire)) return;
+    std::lock_guard lock(t.resolveMutex);
+    if (t.resolved.load(std::memory_order_relaxed)) return;
+    for (const auto& type : t.types) {
+        type->base_ = type->baseType ? TypeRegistry::Find(*type->baseType) : nullptr;
+        if (type->baseType && !type->base_)
+            Log::Error("type registry: ", type->name, " names a base class that is not registered; its fields and type "
+                       "checks leave that base out");
+        type->allFields_.clear();
+        type->ancestors_.clear();
+    }
+    // A base is finished before the classes below it: walk up to the first finished one.
+    for (const auto& type : t.types) {
+        std::vector<const TypeInfo*> chain;
+        for (const TypeInfo* c = type.get(); c && c->ancestors_.empty(); c = c->base_) chain.push_back(c);
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+            const TypeInfo* c = *it;
+            if (c->base_) {
+                c->allFields_ = c->base_->allFields_;
+                c->ancestors_ = c->base_->ancestors_;
+            }
+            c->ancestors_.push_back(c);
+            for (const FieldInfo& f : c->ownFields) c->allFields_.push_back(&f);
         }
-        // An ancestor's depth is how many of the other ancestors it derives from.
-        for (Ancestor& a : found)
-            for (const Ancestor& b : found)
-                if (a.type != b.type && b.type->catchPointer(a.type->throwPointer, nullptr, nullptr)) ++a.depth;
-        std::stable_sort(found.begin(), found.end(), [](const Ancestor& a, const Ancestor& b) { return a.depth < b.depth; });
-        if (prototype) deleteRecord(prototype);
+    }
+    t.resolved.store(true, std::memory_order_release);
+}
 
-        for (const Ancestor& a : found) {
-            ancestors_.push_back(a.type);
-            recordOffsets_.push_back({a.type, a.offset});
-            for (const FieldInfo& f : a.type->ownFields) allFields_.push_back(&f);
-        }
-        ancestors_.push_back(this);
-        recordOffsets_.push_back({this, 0});
-        for (const FieldInfo& f : ownFields) allFields_.push_back(&f);
-    });
+const TypeInfo* TypeInfo::base() const
+{
+    ResolveAll();
+    return base_;
 }
 
 std::span<const FieldInfo* const> TypeInfo::fields() const
 {
-    Resolve();
+    ResolveAll();
     return allFields_;
 }
 
@@ -82,10 +103,18 @@ const FieldInfo* TypeInfo::FindField(std::string_view fieldName) const
     return nullptr;
 }
 
+std::string TypeInfo::AuthoredFieldList() const
+{
+    std::string names;
+    for (const FieldInfo* f : fields())
+        if (!f->state) names += (names.empty() ? "" : ", ") + f->name;
+    return names;
+}
+
 bool TypeInfo::IsA(const TypeInfo& base) const
 {
     if (&base == this) return true;
-    Resolve();
+    ResolveAll();
     return std::find(ancestors_.begin(), ancestors_.end(), &base) != ancestors_.end();
 }
 
@@ -104,10 +133,14 @@ void* TypeInfo::FieldAddress(const FieldInfo& field, Object& object) const
 
 void* TypeInfo::RecordFieldAddress(const FieldInfo& field, void* record) const
 {
-    Resolve();
+    // Up the declared chain to the class that declares the field, one base conversion a step.
     const TypeInfo* owner = field.owner ? field.owner : this;
-    for (const auto& [type, offset] : recordOffsets_)
-        if (type == owner) return field.address(static_cast<char*>(record) + offset);
+    void* self = record;
+    for (const TypeInfo* t = this; t; t = t->base()) {
+        if (t == owner) return field.address(self);
+        if (!t->toBase) break;
+        self = t->toBase(self);
+    }
     return nullptr;
 }
 
@@ -177,7 +210,7 @@ const EnumInfo* TypeRegistry::FindEnum(const std::type_info& type)
 std::vector<TypeRegistry::FieldDescription> TypeRegistry::DescribeFields(const TypeInfo& type)
 {
     std::vector<FieldDescription> out;
-    for (const FieldInfo* f : type.fields()) out.push_back({f->name, f->codec->typeName()});
+    for (const FieldInfo* f : type.fields()) out.push_back({f->name, f->codec->typeName(), f->state});
     return out;
 }
 
@@ -193,20 +226,34 @@ void FinishRegistration(const std::type_info& type, TypeInfo&& info)
     }
     auto p = std::make_unique<TypeInfo>();
     p->name = std::move(info.name);
-    p->create = std::move(info.create);
-    p->createAsset = std::move(info.createAsset);
+    p->create = info.create;
+    p->createAsset = info.createAsset;
     p->kind = info.kind;
     p->cppType = info.cppType;
-    p->ownFields = std::move(info.ownFields);
+    p->baseType = info.baseType;
+    p->toBase = info.toBase;
     p->fromObject = info.fromObject;
-    p->throwPointer = info.throwPointer;
-    p->catchPointer = info.catchPointer;
-    p->newRecord = info.newRecord;
-    p->deleteRecord = info.deleteRecord;
-    for (FieldInfo& f : p->ownFields) f.owner = p.get();
+    AddOwnFields(*p, std::move(info.ownFields));
+    if (auto pending = t.pendingState.find(type); pending != t.pendingState.end()) {
+        AddOwnFields(*p, std::move(pending->second));
+        t.pendingState.erase(pending);
+    }
     t.byName[p->name] = p.get();
     t.byType[type] = p.get();
     t.types.push_back(std::move(p));
+    t.resolved.store(false, std::memory_order_release);
+}
+
+bool RegisterState(const std::type_info& type, void (*fields)(Registrar&))
+{
+    std::vector<FieldInfo> state;
+    Registrar registrar(state, true);
+    fields(registrar);
+    Tables& t = T();
+    if (auto it = t.byType.find(type); it != t.byType.end()) AddOwnFields(*it->second, std::move(state));
+    else for (FieldInfo& f : state) t.pendingState[type].push_back(std::move(f));
+    t.resolved.store(false, std::memory_order_release);
+    return true;
 }
 
 bool RegisterEnum(const std::type_info& type, const char* name,

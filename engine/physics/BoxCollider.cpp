@@ -7,7 +7,7 @@
 
 namespace engine {
 
-ENGINE_FIELDS(BoxCollider, size)
+ENGINE_FIELDS(BoxCollider, Collider, size)
 
 ColliderGeometry BoxCollider::Geometry() const
 {

@@ -8,7 +8,7 @@
 
 namespace engine {
 
-ENGINE_FIELDS(CapsuleCollider, radius, height, direction)
+ENGINE_FIELDS(CapsuleCollider, Collider, radius, height, direction)
 
 ColliderGeometry CapsuleCollider::Geometry() const
 {

@@ -11,7 +11,7 @@
 
 namespace engine {
 
-ENGINE_FIELDS(Collider, isTrigger, center)
+ENGINE_FIELDS(Collider, Component, isTrigger, center)
 
 namespace {
 Vector3 Abs(Vector3 v) { return {std::abs(v.x), std::abs(v.y), std::abs(v.z)}; }

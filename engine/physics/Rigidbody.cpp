@@ -10,8 +10,8 @@ ENGINE_ENUM(ForceMode, Force, Acceleration, Impulse, VelocityChange)
 ENGINE_ENUM(RigidbodyConstraints, None, FreezePositionX, FreezePositionY, FreezePositionZ, FreezeRotationX,
             FreezeRotationY, FreezeRotationZ, FreezePosition, FreezeRotation, FreezeAll)
 ENGINE_ENUM(CollisionDetectionMode, Discrete, Continuous, ContinuousDynamic, ContinuousSpeculative)
-ENGINE_FIELDS(Rigidbody, mass, drag, angularDrag, useGravity, isKinematic, constraints, collisionDetectionMode,
-              maxAngularVelocity)
+ENGINE_FIELDS(Rigidbody, Component, mass, drag, angularDrag, useGravity, isKinematic, constraints,
+              collisionDetectionMode, maxAngularVelocity)
 
 namespace {
 // The world when this body is in it; operations on a body outside a world do nothing.

@@ -8,7 +8,7 @@
 
 namespace engine {
 
-ENGINE_FIELDS(SphereCollider, radius)
+ENGINE_FIELDS(SphereCollider, Collider, radius)
 
 ColliderGeometry SphereCollider::Geometry() const
 {

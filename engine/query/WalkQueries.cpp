@@ -3,6 +3,8 @@
 #include <map>
 #include <optional>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/audio/AudioService.h"
 #include "engine/core/Component.h"
 #include "engine/core/Log.h"

@@ -15,7 +15,7 @@
 namespace engine {
 
 ENGINE_ENUM(CameraClearFlags, Skybox, SolidColor, Depth, Nothing)
-ENGINE_FIELDS(Camera, fieldOfView, nearClipPlane, farClipPlane, orthographic, orthographicSize, clearFlags,
+ENGINE_FIELDS(Camera, Component, fieldOfView, nearClipPlane, farClipPlane, orthographic, orthographicSize, clearFlags,
               backgroundColor, depth, cullingMask)
 
 Camera* Camera::main()

@@ -7,7 +7,7 @@
 namespace engine {
 
 ENGINE_ENUM(LightType, Directional, Point)
-ENGINE_FIELDS(Light, lightType, color, intensity, range)
+ENGINE_FIELDS(Light, Component, lightType, color, intensity, range)
 
 namespace {
 std::vector<Light*>& Active()

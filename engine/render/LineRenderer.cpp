@@ -9,7 +9,7 @@
 
 namespace engine {
 
-ENGINE_FIELDS(LineRenderer, positions, useWorldSpace, loop, startWidth, endWidth, startColor, endColor)
+ENGINE_FIELDS(LineRenderer, Renderer, positions, useWorldSpace, loop, startWidth, endWidth, startColor, endColor)
 
 namespace {
 Material* DefaultLineMaterial()

@@ -13,8 +13,8 @@ ENGINE_RECORD(MaterialVector, name, value)
 ENGINE_RECORD(MaterialTexture, name, texture, scale, offset)
 ENGINE_RECORD(MaterialData, name, shaderName, color, mainTexture, mainTextureScale, mainTextureOffset, floats, colors,
               vectors, textures, renderQueue)
-ENGINE_FIELDS(Material, shaderName, color, mainTexture, mainTextureScale, mainTextureOffset, floats, colors, vectors,
-              textures, renderQueue)
+ENGINE_FIELDS(Material, DataAsset, shaderName, color, mainTexture, mainTextureScale, mainTextureOffset, floats, colors,
+              vectors, textures, renderQueue)
 
 namespace {
 Texture* DefaultTexture(const std::string& which)

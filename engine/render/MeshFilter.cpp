@@ -6,7 +6,7 @@
 
 namespace engine {
 
-ENGINE_FIELDS(MeshFilter, meshName)
+ENGINE_FIELDS(MeshFilter, Component, meshName)
 
 void MeshFilter::Awake()
 {

@@ -10,7 +10,7 @@
 
 namespace engine {
 
-ENGINE_FIELDS(MeshRenderer, meshName)
+ENGINE_FIELDS(MeshRenderer, Renderer, meshName)
 
 void MeshRenderer::Awake()
 {

@@ -16,10 +16,10 @@ ENGINE_ENUM(ParticleShape, Sphere, Cone, Box)
 ENGINE_ENUM(ParticleSimulationSpace, Local, World)
 ENGINE_RECORD(ParticleBurst, time, count)
 ENGINE_RECORD(ParticleColorKey, time, color)
-ENGINE_FIELDS(ParticleSystem, playOnAwake, looping, duration, startLifetime, startSpeed, startSize, startColor,
-              startSizeMultiplier, startSpeedMultiplier, rateOverTime, bursts, gravityModifier, shape, shapeRadius,
-              shapeAngle, shapeBoxSize, colorOverLifetime, sizeAtDeath, simulationSpace, simulationSpeed, maxParticles,
-              randomSeed)
+ENGINE_FIELDS(ParticleSystem, Renderer, playOnAwake, looping, duration, startLifetime, startSpeed, startSize,
+              startColor, startSizeMultiplier, startSpeedMultiplier, rateOverTime, bursts, gravityModifier, shape,
+              shapeRadius, shapeAngle, shapeBoxSize, colorOverLifetime, sizeAtDeath, simulationSpace, simulationSpeed,
+              maxParticles, randomSeed)
 
 namespace {
 constexpr float kGravity = 9.81f;

@@ -8,8 +8,8 @@
 namespace engine {
 
 ENGINE_ENUM(FogMode, Linear, Exponential, ExponentialSquared)
-ENGINE_FIELDS(SceneRenderSettings, fog, fogColor, fogMode, fogDensity, fogStartDistance, fogEndDistance, ambientSkyColor,
-              ambientEquatorColor, ambientGroundColor, ambientIntensity, skybox, reflectionIntensity)
+ENGINE_FIELDS(SceneRenderSettings, Component, fog, fogColor, fogMode, fogDensity, fogStartDistance, fogEndDistance,
+              ambientSkyColor, ambientEquatorColor, ambientGroundColor, ambientIntensity, skybox, reflectionIntensity)
 
 Cubemap* RenderSettings::reflectionCube()
 {

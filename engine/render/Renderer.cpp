@@ -9,7 +9,7 @@
 
 namespace engine {
 
-ENGINE_FIELDS(Renderer, sharedMaterials, inlineMaterials)
+ENGINE_FIELDS(Renderer, Component, sharedMaterials, inlineMaterials)
 
 namespace {
 std::vector<Renderer*>& Enabled()

@@ -4,7 +4,7 @@
 
 namespace engine {
 
-ENGINE_FIELDS(Button)
+ENGINE_FIELDS(Button, Selectable)
 
 void Button::OnPointerClick(PointerEventData&) { Press(); }
 

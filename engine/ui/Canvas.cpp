@@ -14,8 +14,8 @@ namespace engine {
 
 ENGINE_ENUM(Canvas::ScaleMode, ConstantPixelSize, ScaleWithScreenSize)
 ENGINE_ENUM(Canvas::ScreenMatchMode, MatchWidthOrHeight, Expand, Shrink)
-ENGINE_FIELDS(Canvas, uiScaleMode, referenceResolution, matchWidthOrHeight, constantScaleFactor, sortingOrder,
-              overrideSorting, screenMatchMode, referenceFollowsOrientation)
+ENGINE_FIELDS(Canvas, Component, uiScaleMode, referenceResolution, matchWidthOrHeight, constantScaleFactor,
+              sortingOrder, overrideSorting, screenMatchMode, referenceFollowsOrientation)
 
 float Canvas::ScaleFor(Vector2 screen) const
 {

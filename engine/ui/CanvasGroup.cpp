@@ -6,7 +6,7 @@
 
 namespace engine {
 
-ENGINE_FIELDS(CanvasGroup, alpha, interactable, blocksRaycasts, ignoreParentGroups)
+ENGINE_FIELDS(CanvasGroup, Component, alpha, interactable, blocksRaycasts, ignoreParentGroups)
 
 bool CanvasGroup::AllowsInteraction(const SceneObject& object)
 {

@@ -16,7 +16,7 @@
 namespace engine {
 
 ENGINE_RECORD(Dropdown::OptionData, text)
-ENGINE_FIELDS(Dropdown, options, value, captionText, itemHeight, listColor, checkmarkColor)
+ENGINE_FIELDS(Dropdown, Selectable, options, value, captionText, itemHeight, listColor, checkmarkColor)
 
 namespace {
 // The open list and its blocker draw above every authored canvas.

@@ -7,7 +7,7 @@
 
 namespace engine {
 
-ENGINE_FIELDS(Graphic, color, raycastTarget)
+ENGINE_FIELDS(Graphic, Component, color, raycastTarget)
 
 Color32 Graphic::VertexColor(float groupAlpha) const
 {

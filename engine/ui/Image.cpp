@@ -11,7 +11,8 @@ namespace engine {
 
 ENGINE_ENUM(Image::Type, Simple, Filled)
 ENGINE_ENUM(Image::FillMethod, Horizontal, Vertical, Radial360)
-ENGINE_FIELDS(Image, texture, spriteRect, imageType, fillMethod, fillOrigin, fillClockwise, fillAmount, preserveAspect)
+ENGINE_FIELDS(Image, Graphic, texture, spriteRect, imageType, fillMethod, fillOrigin, fillClockwise, fillAmount,
+              preserveAspect)
 
 void Image::SetSprite(std::shared_ptr<Texture2D> sprite, Rect pixelRect)
 {

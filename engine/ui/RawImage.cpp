@@ -4,7 +4,7 @@
 
 namespace engine {
 
-ENGINE_FIELDS(RawImage, texture, uvRect)
+ENGINE_FIELDS(RawImage, Graphic, texture, uvRect)
 
 void RawImage::SetTexture(std::shared_ptr<Texture2D> tex) { texture_.Set(std::move(tex), texture); }
 

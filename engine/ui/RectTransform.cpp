@@ -8,7 +8,7 @@
 
 namespace engine {
 
-ENGINE_FIELDS(RectTransform, anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta)
+ENGINE_FIELDS(RectTransform, Component, anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta)
 
 Rect RectTransform::ComputeRect(const Rect& parent) const
 {

@@ -9,7 +9,7 @@ namespace engine {
 
 ENGINE_RECORD(ColorBlock, normalColor, highlightedColor, pressedColor, disabledColor, colorMultiplier)
 ENGINE_ENUM(Selectable::Transition, None, ColorTint)
-ENGINE_FIELDS(Selectable, interactable, transition, colors, targetGraphic)
+ENGINE_FIELDS(Selectable, Component, interactable, transition, colors, targetGraphic)
 
 bool Selectable::IsInteractable() const
 {

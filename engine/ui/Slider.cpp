@@ -10,7 +10,7 @@
 namespace engine {
 
 ENGINE_ENUM(Slider::Direction, LeftToRight, RightToLeft, BottomToTop, TopToBottom)
-ENGINE_FIELDS(Slider, fillRect, handleRect, direction, minValue, maxValue, wholeNumbers, value)
+ENGINE_FIELDS(Slider, Selectable, fillRect, handleRect, direction, minValue, maxValue, wholeNumbers, value)
 
 float Slider::ClampValue(float v) const
 {

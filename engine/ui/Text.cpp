@@ -12,7 +12,7 @@ ENGINE_ENUM(TextAnchor, UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCe
             LowerCenter, LowerRight)
 ENGINE_ENUM(HorizontalWrapMode, Wrap, Overflow)
 ENGINE_ENUM(VerticalWrapMode, Truncate, Overflow)
-ENGINE_FIELDS(Text, text, fontStyle, fontSize, lineSpacing, alignment, horizontalOverflow, verticalOverflow,
+ENGINE_FIELDS(Text, Graphic, text, fontStyle, fontSize, lineSpacing, alignment, horizontalOverflow, verticalOverflow,
               maxVisibleCharacters)
 
 namespace {

@@ -4,7 +4,7 @@
 
 namespace engine {
 
-ENGINE_FIELDS(Toggle, isOn, graphic)
+ENGINE_FIELDS(Toggle, Selectable, isOn, graphic)
 
 void Toggle::SetIsOn(bool value)
 {

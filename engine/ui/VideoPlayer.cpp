@@ -12,7 +12,8 @@
 
 namespace engine {
 
-ENGINE_FIELDS(VideoPlayer, frames, frameRate, isLooping, playOnAwake, targetRawImage, frame)
+ENGINE_FIELDS(VideoPlayer, Component, frames, frameRate, isLooping, playOnAwake, targetRawImage)
+ENGINE_STATE(VideoPlayer, frame)
 
 void VideoPlayer::Prepare()
 {

@@ -2,7 +2,7 @@
 
 #include "engine/data/TypeRegistry.h"
 
-ENGINE_FIELDS(Events)
+ENGINE_FIELDS(Events, engine::Component)
 
 void Events::Initialize() { instance = this; }
 

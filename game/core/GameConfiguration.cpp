@@ -11,9 +11,11 @@
 using namespace engine;
 
 ENGINE_RECORD(GameConfigurationPuzzle, puzzleManagerLogicalTemplate, puzzleManagerDoorTemplate, playSpaceRotateY,
-              timeBeforePuzzleSpawn, renderSettingsEnter, renderSettingsPuzzleSolved, worldIndexAnalytics, puzzleIndex)
-ENGINE_FIELDS(GameConfigurationWorld, sceneName, renderSettings, puzzles)
-ENGINE_FIELDS(GameConfiguration, worlds, activeWorldIndex, activePuzzleIndex, gameCompletions, gameInProgress)
+              timeBeforePuzzleSpawn, renderSettingsEnter, renderSettingsPuzzleSolved)
+ENGINE_STATE(GameConfigurationPuzzle, worldIndexAnalytics, puzzleIndex)
+ENGINE_FIELDS(GameConfigurationWorld, engine::DataAsset, sceneName, renderSettings, puzzles)
+ENGINE_FIELDS(GameConfiguration, engine::Component, worlds)
+ENGINE_STATE(GameConfiguration, activeWorldIndex, activePuzzleIndex, gameCompletions, gameInProgress)
 
 namespace {
 

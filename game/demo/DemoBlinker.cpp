@@ -6,7 +6,8 @@
 
 using namespace engine;
 
-ENGINE_FIELDS(DemoBlinker, target, spinner, interval, blinks)
+ENGINE_FIELDS(DemoBlinker, engine::Component, target, spinner, interval)
+ENGINE_STATE(DemoBlinker, blinks)
 
 void DemoBlinker::OnEnable() { StartRoutine(Blink()); }
 

@@ -10,7 +10,8 @@
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureLibrary.h"
 
-ENGINE_FIELDS(DemoDissolver, period, phase, amount)
+ENGINE_FIELDS(DemoDissolver, engine::Component, period, phase)
+ENGINE_STATE(DemoDissolver, amount)
 
 void DemoDissolver::Start()
 {

@@ -6,7 +6,7 @@
 #include "engine/core/Screen.h"
 #include "engine/render/Material.h"
 
-ENGINE_FIELDS(DemoPortalView, viewCamera, surface, depthBuffer, antiAliasing)
+ENGINE_FIELDS(DemoPortalView, engine::Component, viewCamera, surface, depthBuffer, antiAliasing)
 
 void DemoPortalView::Awake()
 {

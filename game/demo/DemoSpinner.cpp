@@ -6,7 +6,8 @@
 
 using namespace engine;
 
-ENGINE_FIELDS(DemoSpinner, degreesPerSecond, turns)
+ENGINE_FIELDS(DemoSpinner, engine::Component, degreesPerSecond)
+ENGINE_STATE(DemoSpinner, turns)
 
 void DemoSpinner::Update()
 {

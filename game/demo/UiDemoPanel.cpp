@@ -14,8 +14,9 @@
 
 using namespace engine;
 
-ENGINE_FIELDS(UiDemoPanel, button, counterLabel, slider, sliderLabel, radialFill, barFill, toggle, toggleLabel,
-              dropdown, dropdownLabel, typewriter, videoPlayer, charactersPerSecond, videoFrames, clicks)
+ENGINE_FIELDS(UiDemoPanel, engine::Component, button, counterLabel, slider, sliderLabel, radialFill, barFill, toggle,
+              toggleLabel, dropdown, dropdownLabel, typewriter, videoPlayer, charactersPerSecond, videoFrames)
+ENGINE_STATE(UiDemoPanel, clicks)
 
 namespace {
 // A dot circling a ring, one picture per frame, so the flip-book needs no image files.

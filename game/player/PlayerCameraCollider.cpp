@@ -5,7 +5,8 @@
 
 using namespace engine;
 
-ENGINE_FIELDS(PlayerCameraCollider, usePhysicsStep, transformToFollow, myRigidbody, originalLocalPosition)
+ENGINE_FIELDS(PlayerCameraCollider, engine::Component, usePhysicsStep)
+ENGINE_STATE(PlayerCameraCollider, transformToFollow, myRigidbody, originalLocalPosition)
 
 void PlayerCameraCollider::Initialize(Transform& target)
 {

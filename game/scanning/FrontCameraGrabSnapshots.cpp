@@ -11,7 +11,8 @@
 
 using namespace engine;
 
-ENGINE_FIELDS(FrontCameraGrabSnapshots, maxSnapshots, snapshotDimension, timeBetweenSnapshots, startSkipFrames)
+ENGINE_FIELDS(FrontCameraGrabSnapshots, engine::Component, maxSnapshots, snapshotDimension, timeBetweenSnapshots,
+              startSkipFrames)
 
 void FrontCameraGrabSnapshots::OnEnable()
 {

@@ -7,7 +7,7 @@
 
 using namespace engine;
 
-ENGINE_FIELDS(BackKeyToMainMenu, backButton)
+ENGINE_FIELDS(BackKeyToMainMenu, engine::Component, backButton)
 
 // The press that loaded this scene may still read as down in the frame the scene arrives (a
 // scene brought in while components start); it belongs to the screen before.

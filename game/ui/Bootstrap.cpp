@@ -12,7 +12,7 @@
 
 using namespace engine;
 
-ENGINE_FIELDS(Bootstrap, canvas)
+ENGINE_FIELDS(Bootstrap, engine::Component, canvas)
 
 namespace {
 void HideCanvas(const Ref<Canvas>& canvas)

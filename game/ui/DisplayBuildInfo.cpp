@@ -11,7 +11,8 @@
 
 using namespace engine;
 
-ENGINE_FIELDS(DisplayBuildInfo, buildInfoText)
+ENGINE_FIELDS(DisplayBuildInfo, engine::Component)
+ENGINE_STATE(DisplayBuildInfo, buildInfoText)
 
 void DisplayBuildInfo::Start()
 {

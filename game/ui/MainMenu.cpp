@@ -13,7 +13,8 @@
 
 using namespace engine;
 
-ENGINE_FIELDS(MainMenu, canvas, mainUI, beginGameButton, settingsButton, settingsScene, minAmountPhotos, maxWaitTime)
+ENGINE_FIELDS(MainMenu, engine::Component, canvas, mainUI, beginGameButton, settingsButton, settingsScene,
+              minAmountPhotos, maxWaitTime)
 
 namespace {
 void SetActive(Component* c, bool active)

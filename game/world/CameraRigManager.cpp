@@ -11,9 +11,9 @@ using Mode = CameraRigManager::CAMERA_CONTROL_MODE;
 
 ENGINE_ENUM(CameraRigManager::CAMERA_CONTROL_MODE, UNDEFINED, MOBILE_AR, MOBILE_TOUCH, WINDOWS_MOUSE_ONLY,
             WINDOWS_KEYBOARD_AND_MOUSE_OLD, MOBILE_TOUCH_DOORS_ONLY)
-ENGINE_FIELDS(CameraRigManager, mainCamera, player, targetPosition, currentLookAtPoint,
-              preTeleportRelativeTransformPosition, preTeleportLookAtPointRelativePosition, anchorPos, anchorRot,
-              followTransform, cameraControlMode)
+ENGINE_FIELDS(CameraRigManager, engine::Component, mainCamera)
+ENGINE_STATE(CameraRigManager, player, targetPosition, currentLookAtPoint, preTeleportRelativeTransformPosition,
+             preTeleportLookAtPointRelativePosition, anchorPos, anchorRot, followTransform, cameraControlMode)
 
 namespace {
 

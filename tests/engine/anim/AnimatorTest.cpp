@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/anim/AnimatedPropertyBinder.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Log.h"

@@ -28,7 +28,7 @@ public:
         if (quitAfter > 0 && updates >= quitAfter) Application::Quit();
     }
 };
-ENGINE_FIELDS(RunnerProbe, quitAfter)
+ENGINE_FIELDS(RunnerProbe, Component, quitAfter)
 
 namespace {
 

@@ -23,11 +23,11 @@ public:
     Ref<SceneObject> target;
     Ref<SceneObject> nobody;
 };
-ENGINE_FIELDS(WalkProbe, speed, count, label, position, target, nobody)
+ENGINE_FIELDS(WalkProbe, Component, speed, count, label, position, target, nobody)
 
 // Queries by a base type name must find it.
 class DerivedWalkProbe : public WalkProbe {};
-ENGINE_FIELDS(DerivedWalkProbe)
+ENGINE_FIELDS(DerivedWalkProbe, WalkProbe)
 
 namespace {
 

@@ -3,14 +3,17 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
+#include "engine/data/AssetDatabase.h"
 #include "engine/data/FieldAccess.h"
 #include "engine/data/LayerMask.h"
 #include "engine/data/ProjectSettings.h"
+#include "engine/data/SceneLoader.h"
 #include "engine/data/TypeRegistry.h"
 #include "engine/math/AnimationCurve.h"
 #include "engine/math/Color.h"
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector4.h"
+#include "engine/scene/Instantiate.h"
 #include "tests/engine/EngineFixture.h"
 
 using namespace engine;
@@ -29,7 +32,12 @@ struct FieldsLine {
     float duration = 0.0f;
 };
 
-struct FieldsCue : FieldsLine {
+// An unregistered first base puts the registered base's part at an offset inside the record.
+struct FieldsNote {
+    int64_t id = 7;
+};
+
+struct FieldsCue : FieldsNote, FieldsLine {
     int priority = 0;
 };
 
@@ -72,15 +80,47 @@ public:
 // Derives from a registered class without being registered itself.
 class FieldsKeyCodeVariant : public FieldsKeyCode {};
 
+// A component class that is never registered, so no field can be told what fits it.
+class FieldsLoose : public Component {};
+
+// Authored tuning beside values the component sets itself while it runs.
+class FieldsRig : public Component {
+public:
+    float speed = 1.0f;
+    Ref<Component> any;
+    Ref<FieldsLoose> loose;
+    Vector3 anchor;
+    int turns = 0;
+};
+
+struct FieldsHeard {
+    std::string text;
+    bool heard = false;
+};
+
+class FieldsProgress : public DataAsset {
+public:
+    std::vector<FieldsHeard> cues;
+    int level = 0;
+};
+
 } // namespace
 
 ENGINE_ENUM(FieldsHolder::SPEED, OFF, SLOW, FAST)
-ENGINE_FIELDS(FieldsHolder, speed)
+ENGINE_FIELDS(FieldsHolder, Component, speed)
 ENGINE_RECORD(FieldsLine, text, duration)
-ENGINE_RECORD(FieldsCue, priority)
-ENGINE_FIELDS(FieldsAll, flag, i32, i64, u32, f, d, s, speed, v2, v3, v4, q, color, curve, mask, ints, flags, lines, cue)
-ENGINE_FIELDS(FieldsKeyCode, code)
-ENGINE_FIELDS(FieldsSolverBase, attempts, delay)
+ENGINE_DERIVED_RECORD(FieldsCue, FieldsLine, priority)
+ENGINE_FIELDS(FieldsAll, Component, flag, i32, i64, u32, f, d, s, speed, v2, v3, v4, q, color, curve, mask, ints, flags,
+              lines, cue)
+ENGINE_FIELDS(FieldsKeyCode, FieldsSolverBase, code)
+ENGINE_FIELDS(FieldsSolverBase, Component, attempts, delay)
+// State declared above its class's registration: the order of the two lines must not matter.
+ENGINE_STATE(FieldsRig, anchor, turns)
+ENGINE_FIELDS(FieldsRig, Component, speed, any, loose)
+ENGINE_RECORD(FieldsHeard, text)
+ENGINE_STATE(FieldsHeard, heard)
+ENGINE_FIELDS(FieldsProgress, DataAsset, cues)
+ENGINE_STATE(FieldsProgress, level)
 
 namespace {
 
@@ -245,6 +285,138 @@ TEST_F(FieldRegistryTest, ListingFieldsNamesCodecTypesForTools)
     EXPECT_EQ(types["u32"], "uint32");
     EXPECT_EQ(TypeRegistry::FindByName("FieldsAll")->name, "FieldsAll");
     EXPECT_EQ(all_->typeName(), "FieldsAll");
+}
+
+// Every registration names its class's nearest registered base; a chain that skipped one (or
+// named the wrong one) would disagree here with what the C++ classes say.
+TEST_F(FieldRegistryTest, DeclaredBasesAgreeWithTheClassesOfEveryRegisteredType)
+{
+    const std::vector<const TypeInfo*> all = TypeRegistry::All();
+    size_t checked = 0;
+    for (const TypeInfo* type : all) {
+        std::unique_ptr<Object> made;
+        if (type->create) made = type->create();
+        else if (type->createAsset) made = type->createAsset();
+        if (!made) continue;
+        ++checked;
+        for (const TypeInfo* other : all) {
+            if (other->kind == TypeKind::Record) continue;
+            EXPECT_EQ(other->IsInstance(made.get()), type->IsA(*other)) << type->name << " and " << other->name;
+        }
+    }
+    EXPECT_GT(checked, 40u);
+    EXPECT_EQ(TypeRegistry::FindByName("BoxCollider")->base(), TypeRegistry::FindByName("Collider"));
+    EXPECT_EQ(TypeRegistry::FindByName("Collider")->base(), nullptr);
+    EXPECT_EQ(TypeRegistry::FindByName("FieldsProgress")->base(), TypeRegistry::FindByName("DataAsset"));
+}
+
+TEST_F(FieldRegistryTest, RunTimeStateIsReadAndCopiedButListedApart)
+{
+    const auto fields = TypeRegistry::DescribeFields(*TypeRegistry::Find(typeid(FieldsRig)));
+    std::vector<std::pair<std::string, bool>> got;
+    for (const auto& f : fields) got.emplace_back(f.name, f.state);
+    const std::vector<std::pair<std::string, bool>> want = {
+        {"speed", false}, {"any", false}, {"loose", false}, {"anchor", true}, {"turns", true}};
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(TypeRegistry::Find(typeid(FieldsRig))->AuthoredFieldList(), "speed, any, loose");
+
+    auto* rig = Make("rig")->AddComponent<FieldsRig>();
+    rig->anchor = Vector3(1, 2, 3);
+    rig->turns = 4;
+    nlohmann::json v;
+    ASSERT_TRUE(ReadObjectField(*rig->sceneObject(), "FieldsRig.anchor", v));
+    EXPECT_EQ(v, nlohmann::json::array({1, 2, 3}));
+    // A live copy is the object as it is now, state and all.
+    SceneObject* copy = Instantiate(rig->sceneObject());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetComponent<FieldsRig>()->anchor, Vector3(1, 2, 3));
+    EXPECT_EQ(copy->GetComponent<FieldsRig>()->turns, 4);
+}
+
+class FieldRegistryDataTest : public FieldRegistryTest {
+protected:
+    TestDataContent content_;
+};
+
+// Scenes, templates and assets (records inside them too) refuse state with one line each; the
+// authored values around it still load.
+TEST_F(FieldRegistryDataTest, DataFilesThatSetRunTimeStateAreRefusedFieldByField)
+{
+    enum class Reader { Scene, Template, Asset };
+    struct Case {
+        Reader reader;
+        const char* file;
+        std::vector<const char*> messages;
+    };
+    const Case cases[] = {
+        {Reader::Scene,
+         "registry/StateScene.json",
+         {"registry/StateScene.json: object \"Rig\" component FieldsRig field \"anchor\": is run-time state and cannot be "
+          "set from data",
+          "registry/StateScene.json: object \"Rig\" component FieldsRig field \"turns\": is run-time state and cannot be "
+          "set from data"}},
+        {Reader::Template,
+         "registry/StateTemplate.json",
+         {"registry/StateTemplate.json: object \"StateTemplate\" component FieldsRig field \"turns\": is run-time state"}},
+        {Reader::Asset,
+         "registry/StateAsset.json",
+         {"registry/StateAsset.json: asset FieldsProgress field \"level\": is run-time state",
+          "registry/StateAsset.json: asset FieldsProgress field \"cues[1].heard\": is run-time state"}},
+        {Reader::Scene,
+         "registry/UnknownField.json",
+         {"object \"Rig\" component FieldsRig field \"spede\": unknown field (FieldsRig has speed, any, loose)"}},
+    };
+    FieldsRig* fromScene = nullptr;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Log::ClearRecord();
+        switch (c.reader) {
+        case Reader::Scene: {
+            auto plan = SceneLoader::Prepare(c.file);
+            ASSERT_NE(plan, nullptr);
+            const auto roots = SceneLoader::BuildRoots(*plan, SceneManager::GetActiveScene().handle, {});
+            ASSERT_EQ(roots.size(), 1u);
+            if (!fromScene) fromScene = roots[0]->GetComponent<FieldsRig>();
+            break;
+        }
+        case Reader::Template: ASSERT_NE(SceneLoader::PrepareTemplate(c.file), nullptr); break;
+        case Reader::Asset: ASSERT_TRUE(AssetDatabase::Load<FieldsProgress>(c.file)); break;
+        }
+        EXPECT_EQ(Log::ErrorCount(), static_cast<int>(c.messages.size()));
+        for (const char* m : c.messages) EXPECT_EQ(Log::CountContaining(m), 1) << m;
+    }
+    ASSERT_NE(fromScene, nullptr);
+    EXPECT_EQ(fromScene->speed, 4.0f);
+    EXPECT_EQ(fromScene->anchor, Vector3::zero);
+    EXPECT_EQ(fromScene->turns, 0);
+    const Ref<FieldsProgress> progress = AssetDatabase::Load<FieldsProgress>("registry/StateAsset.json");
+    ASSERT_EQ(progress->cues.size(), 2u);
+    EXPECT_EQ(progress->cues[1].text, "again");
+    EXPECT_FALSE(progress->cues[1].heard);
+    EXPECT_EQ(progress->level, 0);
+}
+
+// What a ref field takes follows the declared chains: Ref<Component> takes every component, and
+// a field whose class was never registered says so rather than finding nothing that fits.
+TEST_F(FieldRegistryDataTest, RefTargetsFollowTheDeclaredChains)
+{
+    auto plan = SceneLoader::Prepare("registry/RefTargets.json");
+    ASSERT_NE(plan, nullptr);
+    EXPECT_EQ(Log::ErrorCount(), 1);
+    EXPECT_EQ(Log::CountContaining("object \"Rig\" component FieldsRig field \"loose\": Ref<"), 1);
+    EXPECT_EQ(Log::CountContaining("FieldsLoose is not a registered class"), 1);
+    const auto roots = SceneLoader::BuildRoots(*plan, SceneManager::GetActiveScene().handle, {});
+    ASSERT_EQ(roots.size(), 2u);
+    EXPECT_EQ(roots[0]->GetComponent<FieldsRig>()->any.get(), roots[1]->GetComponent<FieldsHolder>());
+
+    const TypeInfo* holder = TypeRegistry::Find(typeid(FieldsHolder));
+    const auto* anyComponent = dynamic_cast<const RefTarget*>(CodecFor<Ref<Component>>());
+    const auto* keyCode = dynamic_cast<const RefTarget*>(CodecFor<Ref<FieldsSolverBase>>());
+    ASSERT_TRUE(anyComponent && keyCode);
+    EXPECT_TRUE(anyComponent->Accepts(*holder));
+    EXPECT_FALSE(anyComponent->Accepts(*TypeRegistry::Find(typeid(FieldsProgress))));
+    EXPECT_TRUE(keyCode->Accepts(*TypeRegistry::Find(typeid(FieldsKeyCode))));
+    EXPECT_FALSE(keyCode->Accepts(*holder));
 }
 
 TEST_F(FieldRegistryTest, LayerTableComesFromProjectSettingsWithDefaults)

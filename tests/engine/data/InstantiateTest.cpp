@@ -26,7 +26,7 @@ public:
 
 } // namespace
 
-ENGINE_FIELDS(InstProbe, target, partner, value)
+ENGINE_FIELDS(InstProbe, Component, target, partner, value)
 
 namespace {
 

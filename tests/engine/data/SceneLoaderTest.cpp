@@ -57,12 +57,12 @@ public:
 } // namespace
 
 ENGINE_ENUM(LoaderMode, SLOW, FAST)
-ENGINE_FIELDS(LoaderBase, baseValue)
-ENGINE_FIELDS(LoaderPeer, value)
-ENGINE_FIELDS(LoaderOther)
-ENGINE_FIELDS(LoaderMood, tint, next)
-ENGINE_FIELDS(LoaderOtherAsset)
-ENGINE_FIELDS(LoaderProbe, mode, target, peer, anchor, named, list, spawn, mood)
+ENGINE_FIELDS(LoaderBase, Component, baseValue)
+ENGINE_FIELDS(LoaderPeer, LoaderBase, value)
+ENGINE_FIELDS(LoaderOther, Component)
+ENGINE_FIELDS(LoaderMood, DataAsset, tint, next)
+ENGINE_FIELDS(LoaderOtherAsset, DataAsset)
+ENGINE_FIELDS(LoaderProbe, Component, mode, target, peer, anchor, named, list, spawn, mood)
 
 namespace {
 
