@@ -53,12 +53,6 @@ bool Content::Normalise(std::string_view rel, std::string& out, std::string& rea
     return ConfinedPath::Normalise(rel, out, reason, kFolderName);
 }
 
-// Declared beside the field codecs that check asset and template paths.
-bool NormaliseContentPath(std::string_view path, std::string& out, std::string& reason)
-{
-    return Content::Normalise(path, out, reason);
-}
-
 bool Content::Resolve(std::string_view rel, std::string& out, std::string* reason)
 {
     std::string why;

@@ -12,6 +12,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/data/AssetDatabase.h"
+#include "engine/data/Content.h"
 #include "engine/data/FieldAccess.h"
 #include "engine/data/LayerMask.h"
 #include "engine/data/PreparedScene.h"
@@ -478,7 +479,7 @@ void PrepareContext::AddObjectRef(const RefTarget& target, std::string_view text
 bool PrepareContext::AddAssetRef(const RefTarget& target, std::string_view path, Json& out)
 {
     std::string norm, reason;
-    if (!NormaliseContentPath(path, norm, reason)) {
+    if (!Content::Normalise(path, norm, reason)) {
         Error("asset \"" + std::string(path) + "\": " + reason);
         return false;
     }
@@ -499,7 +500,7 @@ bool PrepareContext::AddAssetRef(const RefTarget& target, std::string_view path,
 bool PrepareContext::AddTemplateRef(std::string_view path, Json& out)
 {
     std::string norm, reason;
-    if (!NormaliseContentPath(path, norm, reason)) {
+    if (!Content::Normalise(path, norm, reason)) {
         Error("template \"" + std::string(path) + "\": " + reason);
         return false;
     }

@@ -124,8 +124,6 @@ public:
 
 // "a string", "an array", ... for error lines.
 std::string DescribeJson(const Json& j);
-// "templates/./A.json" -> "templates/A.json"; false with a reason for paths that leave content/.
-bool NormaliseContentPath(std::string_view path, std::string& out, std::string& reason);
 
 namespace detail {
 
