@@ -3,7 +3,7 @@
 # light, so this is measured on typical component files.
 #
 #   cmake -DBUILD=build/asan -P bench/compile_time.cmake                 (the typical components)
-#   cmake -DBUILD=build/asan -DFILES="game/core/MainMenu.cpp" -DROUNDS=5 -P bench/compile_time.cmake
+#   cmake -DBUILD=build/asan -DFILES="game/ui/MainMenu.cpp" -DROUNDS=5 -P bench/compile_time.cmake
 #
 # Each file is compiled ROUNDS times (3 unless given); the fastest round is reported, since a
 # busy machine only ever makes a round slower.
@@ -15,7 +15,7 @@ if(NOT BUILD)
 endif()
 get_filename_component(build "${BUILD}" ABSOLUTE BASE_DIR "${root}")
 if(NOT FILES)
-  set(FILES game/world/CameraRigManager.cpp game/core/MainMenu.cpp game/player/PlayerCameraCollider.cpp)
+  set(FILES game/world/CameraRigManager.cpp game/ui/MainMenu.cpp game/player/PlayerCameraCollider.cpp)
 endif()
 if(NOT ROUNDS)
   set(ROUNDS 3)
