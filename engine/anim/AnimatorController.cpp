@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
+#include "engine/core/ProcessState.h"
 #include "engine/data/Content.h"
 #include "engine/data/DataFile.h"
 #include "engine/data/FieldCodec.h"
@@ -479,6 +480,7 @@ void AnimatorController::ClearCache()
     std::lock_guard lock(SharedMutex());
     SharedByText().clear();
 }
+ENGINE_PROCESS_STATE("AnimatorController", Caches, &AnimatorController::ClearCache)
 
 // ---- scene data ---------------------------------------------------------------------------
 

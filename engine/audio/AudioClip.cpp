@@ -9,6 +9,7 @@
 #include <sndfile.h>
 
 #include "engine/core/Log.h"
+#include "engine/core/ProcessState.h"
 #include "engine/data/Content.h"
 
 namespace engine {
@@ -83,6 +84,7 @@ std::shared_ptr<AudioClip> AudioClip::Load(std::string_view contentPath, std::st
 }
 
 void AudioClip::ClearCache() { Cache().clear(); }
+ENGINE_PROCESS_STATE("AudioClip", Caches, &AudioClip::ClearCache)
 
 bool AudioClip::GetData(std::span<float> data, int offsetSamples) const
 {

@@ -12,6 +12,7 @@
 #include "engine/audio/PlaylistPlayer.h"
 #include "engine/core/EngineSystem.h"
 #include "engine/core/Log.h"
+#include "engine/core/ProcessState.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
@@ -542,6 +543,7 @@ void AudioService::Shutdown()
     st.initialized = false;
     AudioClip::ClearCache();
 }
+ENGINE_PROCESS_STATE("AudioService", Systems, &AudioService::Shutdown)
 
 void AudioService::UseBackend(std::unique_ptr<AudioBackend> backend)
 {

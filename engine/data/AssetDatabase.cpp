@@ -1,6 +1,7 @@
 #include "engine/data/AssetDatabase.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/ProcessState.h"
 #include "engine/data/Content.h"
 #include "engine/data/ContentCache.h"
 #include "engine/data/FieldCodec.h"
@@ -158,5 +159,6 @@ Ref<ObjectTemplate> AssetDatabase::LoadTemplate(std::string_view path)
 }
 
 void AssetDatabase::Clear() { ContentCache::Clear(); }
+ENGINE_PROCESS_STATE("AssetDatabase", Caches, &AssetDatabase::Clear)
 
 } // namespace engine

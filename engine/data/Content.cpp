@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "engine/core/ConfinedPath.h"
+#include "engine/core/ProcessState.h"
 #include "engine/data/FieldCodec.h"
 
 #ifndef THRESHOLD_DEFAULT_CONTENT_DIR
@@ -19,6 +20,12 @@ namespace engine {
 namespace {
 constexpr std::string_view kFolderName = "content folder";
 
+std::string DefaultGeneratedRoot()
+{
+    const char* env = std::getenv("THRESHOLD_GENERATED_CONTENT_DIR");
+    return std::string(env && *env ? env : THRESHOLD_GENERATED_CONTENT_DIR);
+}
+
 std::string& Root()
 {
     static std::string root = THRESHOLD_DEFAULT_CONTENT_DIR;
@@ -27,10 +34,7 @@ std::string& Root()
 
 std::string& GeneratedRoot()
 {
-    static std::string root = [] {
-        const char* env = std::getenv("THRESHOLD_GENERATED_CONTENT_DIR");
-        return std::string(env && *env ? env : THRESHOLD_GENERATED_CONTENT_DIR);
-    }();
+    static std::string root = DefaultGeneratedRoot();
     return root;
 }
 std::string& EditionFolder()
@@ -39,6 +43,14 @@ std::string& EditionFolder()
     return folder;
 }
 } // namespace
+
+void Content::Reset()
+{
+    Root() = THRESHOLD_DEFAULT_CONTENT_DIR;
+    GeneratedRoot() = DefaultGeneratedRoot();
+    EditionFolder().clear();
+}
+ENGINE_PROCESS_STATE("Content", Settings, &Content::Reset)
 
 const std::string& Content::editionFolder() { return EditionFolder(); }
 void Content::SetEditionFolder(std::string relativeFolder) { EditionFolder() = std::move(relativeFolder); }

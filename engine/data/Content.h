@@ -21,6 +21,8 @@ class Content {
 public:
     static const std::string& root();
     static void SetRoot(std::string dir);
+    // The built-in folders again, and no edition chosen.
+    static void Reset();
 
     // The generated-content folder: THRESHOLD_GENERATED_CONTENT_DIR at build time, replaced by
     // the environment variable of the same name when set, or by SetGeneratedRoot.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/ProcessState.h"
 #include "engine/data/DataFile.h"
 
 namespace engine {
@@ -96,6 +97,7 @@ bool ProjectSettings::Load(const std::string& file)
 }
 
 void ProjectSettings::ResetToDefaults() { S() = Defaults(); }
+ENGINE_PROCESS_STATE("ProjectSettings", Settings, &ProjectSettings::ResetToDefaults)
 const std::array<std::string, ProjectSettings::kLayerCount>& ProjectSettings::layers() { return S().layers; }
 const std::vector<std::string>& ProjectSettings::tags() { return S().tags; }
 bool ProjectSettings::IsKnownTag(std::string_view tag)

@@ -4,6 +4,7 @@
 
 #include "engine/core/Hash.h"
 #include "engine/core/Log.h"
+#include "engine/core/ProcessState.h"
 #include "engine/data/Content.h"
 #include "engine/data/DataFile.h"
 
@@ -102,6 +103,7 @@ void VoiceLines::Reload()
     c.loaded = false;
     c.voices.clear();
 }
+ENGINE_PROCESS_STATE("VoiceLines", Caches, &VoiceLines::Reload)
 
 bool VoiceLines::VoiceFor(std::string_view characterName, VoiceSettings& out)
 {

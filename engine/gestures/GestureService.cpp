@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/EngineSystem.h"
+#include "engine/core/ProcessState.h"
 #include "engine/core/Time.h"
 #include "engine/gestures/ScaleGestureRecognizer.h"
 #include "engine/input/Input.h"
@@ -101,5 +102,6 @@ void GestureService::Clear()
     uiTouches_.clear();
     clock_ = 0.0;
 }
+ENGINE_PROCESS_STATE("GestureService", Systems, &GestureService::Clear)
 
 } // namespace engine

@@ -5,6 +5,7 @@
 
 #include "engine/core/Lifecycle.h"
 #include "engine/core/Log.h"
+#include "engine/core/ProcessState.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
@@ -105,24 +106,31 @@ void Application::SetPlatformProfile(PlatformProfile profile)
     platformName = isMobilePlatform ? "Mobile" : "Linux";
 }
 
-void Application::Shutdown()
+void Application::Shutdown() { ProcessState::ResetAll(); }
+
+void Application::ResetObjectsAndSystems()
 {
     EachSystem(EngineSystem::All(), [](EngineSystem& s) { s.Shutdown(); });
     SceneManager::Reset();
     Lifecycle::ProcessDestroys();
     RoutineScheduler::Instance().StopAll();
     Lifecycle::Reset();
-    Input::Reset();
-    Permission::Reset();
-    Time::Reset();
     quitRequested_ = false;
     paused_ = false;
     focused_ = true;
     pauseChanged.Clear();
     focusChanged.Clear();
     targetFrameRate = -1;
+    testsRunning = false;
+    isHeadless = true;
     SetPlatformProfile(PlatformProfile::Desktop);
     fixedAccumulator_ = 0.0;
 }
+
+// Objects go first: their OnDestroy may still reach any system or cache.
+ENGINE_PROCESS_STATE("Application", Objects, &Application::ResetObjectsAndSystems)
+ENGINE_PROCESS_STATE("Input", Systems, &Input::Reset)
+ENGINE_PROCESS_STATE("Permission", Settings, &Permission::Reset)
+ENGINE_PROCESS_STATE("Time", Settings, &Time::Reset)
 
 } // namespace engine

@@ -36,8 +36,11 @@ public:
     static void SetPlatformProfile(PlatformProfile profile);
     static PlatformProfile platformProfile() { return profile_; }
 
-    // Destroys every scene and object and stops every routine; the engine is then as new.
+    // Puts the whole process back as new (ProcessState::ResetAll): destroys every scene and
+    // object, stops every routine and system, and resets every registered holder of state.
     static void Shutdown();
+    // Application's own part of that: objects, routines, systems and the frame's flags.
+    static void ResetObjectsAndSystems();
 
     // Set while a scripted walkthrough drives the game; game code reads it to stay quiet.
     static inline bool testsRunning = false;

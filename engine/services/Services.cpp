@@ -1,4 +1,5 @@
 #include "engine/services/Services.h"
+#include "engine/core/ProcessState.h"
 
 #include "engine/platform/Application.h"
 #include "engine/services/AnalyticsClient.h"
@@ -48,6 +49,7 @@ void Services::Stop()
     running = false;
     stopping = false;
 }
+ENGINE_PROCESS_STATE("Services", Systems, &Services::Stop)
 
 void Services::Tick()
 {

@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "engine/core/Log.h"
+#include "engine/core/ProcessState.h"
 #include "engine/storage/Paths.h"
 #include "engine/storage/SqliteDatabase.h"
 
@@ -203,6 +204,8 @@ void KeyValueStore::Close()
     s.failing = false;
     s.readOnly = false;
 }
+// Closing saves what the game set since its last save.
+ENGINE_PROCESS_STATE("KeyValueStore", Systems, &KeyValueStore::Close)
 
 KeyValueStore::Mode KeyValueStore::mode()
 {

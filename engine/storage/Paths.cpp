@@ -5,6 +5,7 @@
 
 #include "engine/core/ConfinedPath.h"
 #include "engine/core/Log.h"
+#include "engine/core/ProcessState.h"
 #include "engine/data/Content.h"
 
 namespace engine {
@@ -42,6 +43,9 @@ const std::string& Paths::userDataFolder()
 }
 
 void Paths::SetUserDataFolder(std::string folder) { UserFolder() = std::move(folder); }
+
+// Back to the default folder, found again when next asked for.
+ENGINE_PROCESS_STATE("Paths", Settings, [] { UserFolder().clear(); })
 
 const std::string& Paths::assetFolder() { return Content::root(); }
 

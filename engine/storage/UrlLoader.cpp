@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "engine/core/ConfinedPath.h"
+#include "engine/core/ProcessState.h"
 
 namespace engine {
 
@@ -303,5 +304,6 @@ std::unique_ptr<UrlRequest> UrlLoader::Post(const std::string& url, std::string 
 }
 
 void UrlLoader::Shutdown() { TheWorker().Stop(); }
+ENGINE_PROCESS_STATE("UrlLoader", Systems, &UrlLoader::Shutdown)
 
 } // namespace engine

@@ -4,6 +4,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Log.h"
+#include "engine/core/ProcessState.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/data/FieldAccess.h"
@@ -237,5 +238,6 @@ void EventSystem::Reset()
     pointers_.clear();
     queuedClicks_.clear();
 }
+ENGINE_PROCESS_STATE("EventSystem", Systems, &EventSystem::Reset)
 
 } // namespace engine

@@ -1,6 +1,7 @@
 #include "game/core/Configuration.h"
 
 #include "engine/audio/AudioService.h"
+#include "engine/core/ProcessState.h"
 #include "engine/data/Content.h"
 #include "engine/platform/Application.h"
 #include "game/core/Constants.h"
@@ -17,6 +18,10 @@ void Configuration::EnsureInitialized()
 }
 
 void Configuration::InitializeForTesting(DEMO_TYPE edition) { InitializeAs(edition); }
+
+// The next read initialises again, for the built edition.
+void Configuration::Reset() { initialized_ = false; }
+ENGINE_PROCESS_STATE("Configuration", Settings, &Configuration::Reset)
 
 void Configuration::InitializeAs(DEMO_TYPE edition)
 {
@@ -116,8 +121,9 @@ void Configuration::SetMasterVolumeLinear(float newMasterVolume, bool updatePlug
 
 void Configuration::SetCameraControlMode(CAMERA_CONTROL_MODE controlMode)
 {
-    // Not EnsureInitialized: Initialize itself ends here, and a mode set before first use
-    // would be overwritten by it anyway.
+    // A mode set before first use must not be overwritten by the first read's initialising;
+    // Initialize itself ends here, inside its own EnsureInitialized, which is then a no-op.
+    EnsureInitialized();
     cameraControlMode = controlMode;
     cameraMovementIsSingleFinger = controlMode == Mode::MOBILE_TOUCH || controlMode == Mode::WINDOWS_MOUSE_ONLY ||
                                    controlMode == Mode::MOBILE_TOUCH_DOORS_ONLY;

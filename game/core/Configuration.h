@@ -43,6 +43,9 @@ public:
     static void Initialize();
     static void EnsureInitialized();
 
+    // Forgets the settings; the next read initialises them again.
+    static void Reset();
+
     // Tests only: start again as another edition (the shipped executables never call this).
     static void InitializeForTesting(DEMO_TYPE edition);
 

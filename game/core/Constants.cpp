@@ -1,6 +1,7 @@
 #include "game/core/Constants.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/ProcessState.h"
 #include "engine/data/LayerMask.h"
 
 using namespace engine;
@@ -27,3 +28,7 @@ void Constants::EnsureInitialized()
 {
     if (!initialized_) Initialize();
 }
+
+// The layer is looked up again on next use, in the layer table of that time.
+void Constants::Reset() { initialized_ = false; }
+ENGINE_PROCESS_STATE("Constants", Settings, &Constants::Reset)

@@ -18,6 +18,7 @@ public:
     // Looks the layer up in the project's layer table (one error line when it is missing).
     static void Initialize();
     static void EnsureInitialized();
+    static void Reset();
 
 private:
     static inline bool initialized_ = false;

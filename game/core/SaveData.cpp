@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/Log.h"
+#include "engine/core/ProcessState.h"
 #include "engine/storage/AtomicWrite.h"
 #include "engine/storage/KeyValueStore.h"
 #include "engine/storage/Paths.h"
@@ -132,3 +133,4 @@ void SaveData::Reset()
     FloatValues.clear();
     storageMode = STORAGE_MODE::KeyValueStore;
 }
+ENGINE_PROCESS_STATE("SaveData", Settings, &SaveData::Reset)

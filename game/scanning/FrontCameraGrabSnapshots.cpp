@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/Log.h"
+#include "engine/core/ProcessState.h"
 #include "engine/core/Random.h"
 #include "engine/data/TypeRegistry.h"
 #include "engine/platform/Permission.h"
@@ -89,9 +90,10 @@ std::shared_ptr<Texture2D> FrontCameraGrabSnapshots::GetRandomPhoto()
 
 int FrontCameraGrabSnapshots::GetSnapshotRotation() { return snapshotRotation; }
 
-void FrontCameraGrabSnapshots::ResetForTesting()
+void FrontCameraGrabSnapshots::ResetSnapshots()
 {
     snapshots.clear();
     amountSnapshotsTaken = 0;
     snapshotRotation = 0;
 }
+ENGINE_PROCESS_STATE("FrontCameraGrabSnapshots", Caches, &FrontCameraGrabSnapshots::ResetSnapshots)

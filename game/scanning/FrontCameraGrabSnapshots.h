@@ -34,8 +34,8 @@ public:
     static std::shared_ptr<engine::Texture2D> GetRandomPhoto();
     static int GetSnapshotRotation();
 
-    // Tests only: forget the ring and the count, as a fresh process would have them.
-    static void ResetForTesting();
+    // Forgets the ring and the count, as a fresh process has them (a registered process state).
+    static void ResetSnapshots();
 
 private:
     engine::Routine PhotoRoutine();

@@ -18,10 +18,18 @@
 
 namespace enginetest {
 
+class TestDataContent;
+
+// Each test starts and ends in a process as new (every registered holder of state reset), with
+// the test binary's own setting-up on top: game tests load the project's layer table.
 class EngineTest : public ::testing::Test {
+public:
+    static inline void (*afterReset)() = nullptr;
+    static void FreshProcess();
+
 protected:
-    void SetUp() override { engine::Application::Shutdown(); }
-    void TearDown() override { engine::Application::Shutdown(); }
+    void SetUp() override { FreshProcess(); }
+    void TearDown() override { FreshProcess(); }
 
     static constexpr float kFrame = 1.0f / 60.0f;
 
@@ -40,25 +48,37 @@ protected:
 };
 
 // The shared fixture folder tests/data as the content folder, with no cached templates or
-// assets on the way in or out, so no test sees another's files.
+// assets on the way in or out, so no test sees another's files. As a fixture's member it is
+// made before the fixture's fresh start, which then keeps it.
 class TestDataContent {
 public:
     TestDataContent() : previous_(engine::Content::root())
     {
         engine::AssetDatabase::Clear();
         engine::Content::SetRoot(THRESHOLD_TEST_DATA_DIR);
+        active = this;
     }
     ~TestDataContent()
     {
+        if (active == this) active = nullptr;
         engine::AssetDatabase::Clear();
         engine::Content::SetRoot(previous_);
     }
     TestDataContent(const TestDataContent&) = delete;
     TestDataContent& operator=(const TestDataContent&) = delete;
 
+    static inline const TestDataContent* active = nullptr;
+
 private:
     std::string previous_;
 };
+
+inline void EngineTest::FreshProcess()
+{
+    engine::Application::Shutdown();
+    if (TestDataContent::active) engine::Content::SetRoot(THRESHOLD_TEST_DATA_DIR);
+    if (afterReset) afterReset();
+}
 
 // Records lifecycle calls as "<event> <object name>" into a shared journal.
 struct Journal {

@@ -139,7 +139,7 @@ TEST_F(WalkthroughPlayerTest, WaitsCountGameTimeFramesAndTimeouts)
     player.PrintSummary();
     EXPECT_EQ(out.str(), "log: done\nwalkthrough: 5 passed, 0 failed\n");
 
-    Application::Shutdown();
+    FreshProcess();
     Make("Root");
     EXPECT_EQ(Play("wait-until object:Root.active == false timeout 0.5"), WalkthroughPlayer::Status::Failed);
     EXPECT_EQ(Time::frameCount, 30);
@@ -177,7 +177,7 @@ TEST_F(WalkthroughPlayerTest, GesturesGiveTouchPhasesAndPositionsFrameByFrame)
          {{"0 0 100,80", "0 1 500,400"}, {"1 0 200,80", "3 1 500,400"}, {"3 0 200,80"}, {}}},
     };
     for (const Case& c : cases) {
-        Application::Shutdown();
+        FreshProcess();
         ASSERT_TRUE(player.LoadText(c.script, "t.walk")) << err.str();
         Frames seen;
         for (size_t i = 0; i < c.frames.size(); ++i) {

@@ -132,7 +132,7 @@ TEST_F(RoutineTest, SecondsUseGameTimeAndAlwaysYieldAFrame)
     };
     // Waits are chosen away from frame boundaries: 1/60 + 0.105 lies between frames 7 and 8.
     for (const Case c : {Case{0.0f, 2}, Case{-1.0f, 2}, Case{0.01f, 2}, Case{0.105f, 8}, Case{0.49f, 31}}) {
-        engine::Application::Shutdown();
+        FreshProcess();
         Runner* r = MakeRunner();
         Step();
         r->StartRoutine(r->Wait(c.seconds));

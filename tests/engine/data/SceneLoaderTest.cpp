@@ -280,7 +280,7 @@ TEST_F(SceneLoaderTest, BadDataGivesOneClearErrorAndTheLoadGoesOn)
 
         SceneLoader::Build(*plan, SceneManager::GetActiveScene().handle);
         EXPECT_EQ(Log::ErrorCount(), 1);
-        Application::Shutdown();
+        FreshProcess();
     }
 }
 

@@ -54,7 +54,7 @@ TEST_F(PhysicsTest, CollisionMatrixAndGravityComeFromTheProjectSettings)
     }
     Log::ClearRecord();
     ProjectSettings::Load(file);
-    engine::Application::Shutdown(); // physics settings are read afresh
+    engine::Application::ResetObjectsAndSystems(); // the physics world goes, and reads its settings afresh
     EXPECT_TRUE(Physics::GetIgnoreLayerCollision(9, 8));
     EXPECT_FALSE(Physics::GetIgnoreLayerCollision(9, 0));
     EXPECT_EQ(Physics::gravity, Vector3(0, -2, 0));

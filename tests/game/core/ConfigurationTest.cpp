@@ -165,6 +165,16 @@ TEST_F(ConfigurationTest, SingleFingerMovementBelongsToTheTouchAndMouseOnlyModes
     }
 }
 
+// A process reset leaves the settings to the next read; a mode set before that read (a rig made
+// right after a reset) must survive the initialising the read does.
+TEST_F(ConfigurationTest, AModeSetBeforeTheFirstReadIsKept)
+{
+    Configuration::Reset();
+    Configuration::SetCameraControlMode(Mode::MOBILE_AR);
+    EXPECT_EQ(Configuration::GetCameraControlMode(), Mode::MOBILE_AR);
+    EXPECT_FALSE(Configuration::CameraMovementIsSingleFinger());
+}
+
 TEST(ConstantsTest, TheZoomZoneLayerComesFromTheLayerTableAndTheMaterialListKeepsItsOrder)
 {
     Constants::Initialize();

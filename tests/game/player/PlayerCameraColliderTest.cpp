@@ -98,7 +98,7 @@ TEST_F(PlayerCameraColliderTest, DetachesFromTheRigOnlyWhenFollowingByPhysicsSte
         // Between steps only a riding collider moves with the rig.
         rig->transform().SetPosition({7, 0, 3});
         EXPECT_TRUE(Near(collider->transform().position(), usePhysicsStep ? expected : expected + Vector3{5, 0, 0}));
-        Application::Shutdown();
+        FreshProcess();
     }
 }
 
@@ -107,14 +107,9 @@ TEST_F(PlayerCameraColliderTest, PrepareForResetHandsTheDetachedColliderToTheAct
     TempDir dir;
     std::filesystem::create_directories(dir.path() / "scenes");
     std::ofstream(dir / "scenes/World.json") << R"({"name": "World", "objects": [{"name": "Floor"}]})";
-    struct ContentRoot {
-        std::string previous = Content::root();
-        explicit ContentRoot(const std::string& root) { Content::SetRoot(root); }
-        ~ContentRoot() { Content::SetRoot(previous); }
-    } contentRoot(dir.str());
-
     for (bool usePhysicsStep : {true, false}) {
         SCOPED_TRACE(usePhysicsStep ? "detached" : "riding along");
+        Content::SetRoot(dir.str()); // each fresh start puts the built-in folder back
         SceneManager::SetBuildList({{"World", "scenes/World.json"}});
         ASSERT_TRUE(SceneManager::LoadSceneNow(0));
         MakeRig(usePhysicsStep, true);
@@ -132,7 +127,7 @@ TEST_F(PlayerCameraColliderTest, PrepareForResetHandsTheDetachedColliderToTheAct
         Step();
         EXPECT_EQ(colliderRef.IsNone(), usePhysicsStep);
         EXPECT_TRUE(rigRef);
-        Application::Shutdown();
+        FreshProcess();
     }
 }
 

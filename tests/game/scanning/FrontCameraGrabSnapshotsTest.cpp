@@ -27,13 +27,13 @@ protected:
     {
         EngineTest::SetUp();
         Log::ClearRecord();
-        Grabber::ResetForTesting();
+        Grabber::ResetSnapshots();
         Configuration::InitializeForTesting(Configuration::DEMO_TYPE::PUBLISHER_FULL_DEMO);
     }
     void TearDown() override
     {
         EngineTest::TearDown();
-        Grabber::ResetForTesting();
+        Grabber::ResetSnapshots();
         WebCamTexture::ResetDevices();
         Configuration::InitializeForTesting(Configuration::kBuiltEdition);
     }

@@ -113,7 +113,7 @@ TEST_F(CameraRigManagerTest, PlacingTheRigCarriesTheOffsetToTheCameraExceptInAug
         EXPECT_TRUE(Near(manager->anchorPos, {1, 0, 1}));
         EXPECT_TRUE(Near(manager->anchorRot, c.anchorRotation));
         EXPECT_EQ(manager->followTransform.get(), c.followStored ? &start->transform() : nullptr);
-        Application::Shutdown();
+        FreshProcess();
     }
 }
 
@@ -136,7 +136,7 @@ TEST_F(CameraRigManagerTest, PlacementGoesByTheModeCopiedAtInitialize)
         manager->SetPositionAndRotation(start->transform());
         EXPECT_EQ(manager->cameraControlMode, c.atInitialize);
         EXPECT_TRUE(Near(rig->transform().position(), c.rigPosition));
-        Application::Shutdown();
+        FreshProcess();
     }
 }
 
@@ -172,7 +172,7 @@ TEST_F(CameraRigManagerTest, TeleportRebasingCarriesTheRigAndLookAtPointWithTheP
         EXPECT_TRUE(Near(manager->targetPosition, c.playerAfter));
         EXPECT_TRUE(Near(rig->transform().position(), c.rig));
         EXPECT_TRUE(Near(manager->currentLookAtPoint, c.lookAt));
-        Application::Shutdown();
+        FreshProcess();
     }
 }
 
@@ -186,7 +186,7 @@ TEST_F(CameraRigManagerTest, InitializeFindsTheColliderEvenInactiveAndHandsItThe
         EXPECT_EQ(manager->player.get(), collider);
         EXPECT_EQ(collider->transformToFollow.get(), &camera->transform());
         EXPECT_EQ(PlayerCameraCollider::GetInstance(), collider);
-        Application::Shutdown();
+        FreshProcess();
     }
 }
 
