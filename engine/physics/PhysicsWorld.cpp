@@ -335,6 +335,13 @@ PhysicsWorld::BodyEntry* PhysicsWorld::Entry(const Rigidbody& rb) const
     return b && b->rigidbody == &rb ? b : nullptr;
 }
 
+int PhysicsWorld::ContactPointCount() const
+{
+    int n = 0;
+    for (int i = 0; i < dispatcher_->getNumManifolds(); ++i) n += dispatcher_->getManifoldByIndexInternal(i)->getNumContacts();
+    return n;
+}
+
 void PhysicsWorld::AddBodyToWorld(btRigidBody& body)
 {
     world_->addRigidBody(&body, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);

@@ -54,6 +54,8 @@ public:
     void Sleep(Rigidbody& rb);
     void WakeUp(Rigidbody& rb);
     bool IsRegistered(const Rigidbody& rb) const { return Entry(rb) != nullptr; }
+    // Points in Bullet's contact manifolds, for benchmarks that compare simulations.
+    int ContactPointCount() const;
 
     // Brings every collider and body in from its transform and settings.
     void Sync();
