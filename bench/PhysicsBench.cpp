@@ -4,9 +4,9 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -179,16 +179,21 @@ struct RawPile {
 
 // ---------------------------------------------------------------- benchmarks
 
+// CPU time of this thread: other work on a shared machine delays a round but does not add to it.
+double ThreadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 template <class Pile>
 double TimedRound(int count, Outcome& outcome)
 {
     Pile pile(count);
-    double seconds = 0.0;
-    for (int i = 0; i < kStepsPerRound; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        pile.Step();
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
+    const double start = ThreadSeconds();
+    for (int i = 0; i < kStepsPerRound; ++i) pile.Step();
+    const double seconds = ThreadSeconds() - start;
     outcome = pile.Result();
     return seconds;
 }
@@ -207,31 +212,32 @@ double Median(std::vector<double> v)
 }
 
 // One iteration is a whole round of the engine and then of the reference, so both see the same
-// mix of falling and resting steps and drift of the machine reaches both alike; the medians of
-// the rounds keep other work on the machine out of the figures. Reports the time per step of
-// each, their ratio, and whether the two simulations came out the same.
+// mix of falling and resting steps. Each round of the engine is compared with the reference's
+// round right after it, under the same load of the machine, and the median of those ratios is
+// reported with the median time per step of each side, and whether the two simulations came out
+// the same.
 void BM_PhysicsStepVsBullet(benchmark::State& state)
 {
     const int count = int(state.range(0));
-    std::vector<double> engineRounds, rawRounds;
+    std::vector<double> engineRounds, rawRounds, ratios;
     Outcome engineOutcome, rawOutcome;
     bool identical = true;
     for (auto _ : state) {
         engineRounds.push_back(TimedRound<EnginePile>(count, engineOutcome));
         rawRounds.push_back(TimedRound<RawPile>(count, rawOutcome));
+        ratios.push_back(engineRounds.back() / rawRounds.back());
         identical = identical && engineOutcome == rawOutcome;
     }
-    const double engineStep = Median(engineRounds) / kStepsPerRound, rawStep = Median(rawRounds) / kStepsPerRound;
-    state.counters["engine_ms"] = engineStep * 1e3;
-    state.counters["bullet_ms"] = rawStep * 1e3;
-    state.counters["ratio"] = engineStep / rawStep;
+    state.counters["engine_ms"] = Median(engineRounds) / kStepsPerRound * 1e3;
+    state.counters["bullet_ms"] = Median(rawRounds) / kStepsPerRound * 1e3;
+    state.counters["ratio"] = Median(ratios);
     state.counters["identical"] = identical;
     state.SetLabel(identical ? "same simulation: " + Describe(engineOutcome)
                              : "DIFFERENT: engine " + Describe(engineOutcome) + "; bullet " + Describe(rawOutcome));
 }
-BENCHMARK(BM_PhysicsStepVsBullet)->Arg(100)->Iterations(21)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PhysicsStepVsBullet)->Arg(1000)->Iterations(7)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PhysicsStepVsBullet)->Arg(3000)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PhysicsStepVsBullet)->Arg(100)->Iterations(31)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PhysicsStepVsBullet)->Arg(1000)->Iterations(9)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PhysicsStepVsBullet)->Arg(3000)->Iterations(7)->Unit(benchmark::kMillisecond);
 
 // The engine's step alone (for profiles), rounds rebuilt untimed as above.
 void BM_PhysicsStep(benchmark::State& state)

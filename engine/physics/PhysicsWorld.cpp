@@ -36,13 +36,33 @@ btTransform Pose(Vector3 p, Quaternion q)
 
 ColliderEntry* EntryOfChild(const btCollisionObject* o, int childIndex)
 {
+    if (ColliderEntry* e = StandaloneOf(o)) return e;
+    const BodyEntry* b = BodyOf(o);
+    if (!b) return nullptr;
     const btCollisionShape* s = o->getCollisionShape();
     if (s && s->isCompound()) {
-        auto* compound = static_cast<const btCompoundShape*>(s);
-        if (childIndex < 0 || childIndex >= compound->getNumChildShapes()) return nullptr;
-        return EntryOfShape(compound->getChildShape(childIndex));
+        if (childIndex < 0 || size_t(childIndex) >= b->children.size()) return nullptr;
+        return b->children[size_t(childIndex)];
     }
-    return EntryOfShape(s);
+    // A body of one collider wears that collider's shape; one of none, an empty shape.
+    return b->children.size() == 1 && s == b->children[0]->shape ? b->children[0] : nullptr;
+}
+
+bool ShapeKey::operator==(const ShapeKey& o) const
+{
+    // Bit for bit, as the dimensions are sane (finite) here.
+    const ColliderGeometry &a = geometry, &b = o.geometry;
+    return a.kind == b.kind && Same(a.halfExtents, b.halfExtents) && a.radius == b.radius &&
+           a.halfCylinder == b.halfCylinder && a.axis == b.axis && layer == o.layer;
+}
+
+size_t ShapeKeyHash::operator()(const ShapeKey& k) const
+{
+    const ColliderGeometry& g = k.geometry;
+    uint64_t h = uint64_t(g.kind) * 31 + uint64_t(k.layer) * 131 + uint64_t(g.axis);
+    for (float f : {g.halfExtents.x, g.halfExtents.y, g.halfExtents.z, g.radius, g.halfCylinder})
+        h = (h ^ std::bit_cast<uint32_t>(f)) * 0x100000001B3ull;
+    return size_t(h);
 }
 
 namespace {
@@ -53,13 +73,19 @@ float BoxMargin(const btVector3& halfExtents)
 }
 } // namespace
 
-std::unique_ptr<btCollisionShape> MakeShape(ColliderGeometry g)
+ColliderGeometry Sane(ColliderGeometry g)
 {
     // A broken transform or field must not reach Bullet as a NaN or infinite size.
     auto sane = [](float v) { return std::isfinite(v) ? std::min(v, 1e6f) : 1e-4f; };
     g.halfExtents = {sane(g.halfExtents.x), sane(g.halfExtents.y), sane(g.halfExtents.z)};
     g.radius = sane(g.radius);
     g.halfCylinder = sane(g.halfCylinder);
+    return g;
+}
+
+std::unique_ptr<btCollisionShape> MakeShape(const ColliderGeometry& raw)
+{
+    const ColliderGeometry g = Sane(raw);
     std::unique_ptr<btCollisionShape> shape;
     switch (g.kind) {
     case ColliderGeometry::Kind::Box: {
@@ -169,10 +195,9 @@ struct PairFilter final : btOverlapFilterCallback {
 // Children of a compound honour the collision matrix one by one.
 bool ChildShapesMeet(const btCollisionShape* s0, const btCollisionShape* s1)
 {
-    auto* e0 = detail::EntryOfShape(s0);
-    auto* e1 = detail::EntryOfShape(s1);
-    if (!e0 || !e1) return true; // a query shape
-    return Physics::LayersCollide(e0->layer, e1->layer);
+    const int layer0 = s0->getUserIndex(), layer1 = s1->getUserIndex();
+    if (layer0 < 0 || layer1 < 0) return true; // a query's probe
+    return Physics::LayersCollide(layer0, layer1);
 }
 
 void ClampAngular(btRigidBody& body, float maxAngular)
@@ -236,10 +261,11 @@ PhysicsWorld::Impl::~Impl()
 {
     triggerPairs.Clear();
     contactPairs.Clear();
+    // The colliders may be gone already: nothing here looks at them.
     for (auto& e : colliders)
-        if (e && e->standalone) RemoveFromWorld(*e->standalone);
+        if (e && e->standalone && e->standalone->isInWorld()) world->removeRigidBody(e->standalone.get());
     for (auto& b : bodies)
-        if (b && b->body) RemoveFromWorld(*b->body);
+        if (b && b->body && b->body->isInWorld()) world->removeRigidBody(b->body.get());
     bodies.clear();
     colliders.clear();
     world.reset();
@@ -269,13 +295,14 @@ const btCollisionObject* PhysicsWorld::Impl::ObjectOf(const Collider* c) const
 
 void PhysicsWorld::Impl::AddToWorld(btRigidBody& body)
 {
-    body.setUserIndex3(++joins);
     world->addRigidBody(&body, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
 }
 
 void PhysicsWorld::Impl::RemoveFromWorld(btRigidBody& body)
 {
-    if (body.isInWorld()) world->removeRigidBody(&body);
+    if (!body.isInWorld()) return;
+    CatchUpListeners(); // before the object's manifolds go
+    world->removeRigidBody(&body);
 }
 
 void PhysicsWorld::Impl::EnsureBounds()
@@ -293,7 +320,11 @@ void PhysicsWorld::Impl::Register(Collider& c)
     const uint32_t slot = TakeSlot(colliders, freeColliderSlots);
     colliders[slot] = std::make_unique<ColliderEntry>();
     colliders[slot]->collider = &c;
+    colliders[slot]->transform = &c.transform();
     colliders[slot]->key = detail::KeyOf(&c);
+    // A collider that comes in has no contacts yet, so being heard needs no catching up.
+    colliders[slot]->contactHeard = (c.links().hooks & detail::kCollisionHooks) != 0;
+    anyContactHeard |= colliders[slot]->contactHeard;
     c.worldSlot_ = int32_t(slot);
     c.worldGeneration_ = generation;
     structureDirty = listsDirty = true;
@@ -304,6 +335,7 @@ void PhysicsWorld::Impl::Unregister(Collider& c)
     ColliderEntry* e = Entry(c);
     if (!e) return;
     DetachCollider(*e);
+    DropShape(*e);
     const uint32_t slot = uint32_t(c.worldSlot_);
     colliders[slot].reset();
     freeColliderSlots.push_back(slot);
@@ -320,6 +352,8 @@ void PhysicsWorld::Impl::Register(Rigidbody& rb)
     const uint32_t slot = TakeSlot(bodies, freeBodySlots);
     auto b = std::make_unique<BodyEntry>();
     b->rigidbody = &rb;
+    b->ref = &rb;
+    b->transform = &rb.transform();
     Transform& t = rb.transform();
     const btTransform pose = Pose(t.position(), t.rotation());
     b->motion = std::make_unique<btDefaultMotionState>(pose);
@@ -350,7 +384,7 @@ void PhysicsWorld::Impl::Unregister(Rigidbody& rb)
         if (!e) continue;
         if (e->ownerSlot == int32_t(slot) || e->attachedSlot == int32_t(slot)) {
             DetachCollider(*e);
-            e->shape.reset();
+            DropShape(*e);
         }
     }
     RemoveFromWorld(*b->body);
@@ -364,8 +398,7 @@ void PhysicsWorld::Impl::DetachCollider(ColliderEntry& e)
 {
     if (e.ownerSlot >= 0 && size_t(e.ownerSlot) < bodies.size() && bodies[size_t(e.ownerSlot)]) {
         BodyEntry& owner = *bodies[size_t(e.ownerSlot)];
-        const uint32_t mySlot = uint32_t(e.collider->worldSlot_);
-        std::erase(owner.children, mySlot);
+        std::erase(owner.children, &e);
         owner.shapeDirty = true;
         // The compound still points at our shape: rebuild before the shape goes.
         RebuildBodyShape(owner);
@@ -397,6 +430,19 @@ void PhysicsWorld::Impl::WakeBodiesTouching(const btCollisionObject& o)
 
 void PhysicsWorld::Impl::Sync()
 {
+    SyncShapes();
+    for (auto& b : bodies)
+        if (b) SyncBodyPoseIn(*b);
+    SyncDone();
+}
+
+void PhysicsWorld::Impl::SyncShapes()
+{
+    CatchUpListeners();
+    // A collider's body changes only when a collider or body comes or goes (structureDirty),
+    // or when components or parents change; otherwise each collider keeps the one it has.
+    relinking = structureDirty || Component::structureVersion() != syncedVersion;
+    syncedVersion = Component::structureVersion();
     if (matrixDirty) {
         matrixDirty = false;
         for (auto& b : bodies)
@@ -411,16 +457,15 @@ void PhysicsWorld::Impl::Sync()
             }
     }
     for (auto& b : bodies)
-        if (b) {
-            Reconcile(*b);
-            b->contactHeard = false;
-        }
+        if (b) Reconcile(*b);
     for (uint32_t i = 0; i < colliders.size(); ++i)
-        if (colliders[i]) UpdateCollider(*colliders[i], i);
+        if (colliders[i]) UpdateCollider(*colliders[i]);
     for (auto& b : bodies)
         if (b && b->shapeDirty) RebuildBodyShape(*b);
-    for (auto& b : bodies)
-        if (b) SyncBodyPoseIn(*b);
+}
+
+void PhysicsWorld::Impl::SyncDone()
+{
     if (listsDirty) RefreshLists();
     structureDirty = false;
 }
@@ -455,36 +500,57 @@ void PoseInBody(const Collider& c, const Transform& body, Vector3& position, Qua
 }
 } // namespace
 
-void PhysicsWorld::Impl::UpdateCollider(ColliderEntry& e, uint32_t slot)
+void PhysicsWorld::Impl::TakeShape(ColliderEntry& e, const ColliderGeometry& g, int layer)
+{
+    detail::SharedShape& shared = shapes[{detail::Sane(g), layer}];
+    if (!shared.shape) {
+        shared.shape = detail::MakeShape(g);
+        shared.shape->setUserIndex(layer);
+    }
+    ++shared.users;
+    e.shape = shared.shape.get();
+    e.geometry = g;
+    e.layer = layer;
+}
+
+void PhysicsWorld::Impl::DropShape(ColliderEntry& e)
+{
+    if (!e.shape) return;
+    e.shape = nullptr;
+    auto it = shapes.find({detail::Sane(e.geometry), e.layer});
+    if (it != shapes.end() && --it->second.users == 0) shapes.erase(it);
+}
+
+void PhysicsWorld::Impl::UpdateCollider(ColliderEntry& e)
 {
     Collider& c = *e.collider;
-    int32_t attached = -1;
-    if (Rigidbody* rb = c.attachedRigidbody())
-        if (Entry(*rb)) attached = rb->worldSlot_;
+    int32_t attached = e.attachedSlot;
+    if (relinking) {
+        attached = -1;
+        if (Rigidbody* rb = c.attachedRigidbody())
+            if (Entry(*rb)) attached = rb->worldSlot_;
+    }
     const bool trigger = c.isTrigger;
     const bool solidChild = attached >= 0 && !trigger;
     const ColliderGeometry g = c.Geometry();
     const int layer = std::clamp(c.sceneObject()->layer, 0, 31);
-    e.contactHeard = (c.links().hooks & detail::kCollisionHooks) != 0;
 
     Vector3 localPosition;
     Quaternion localRotation;
-    if (solidChild) PoseInBody(c, bodies[size_t(attached)]->rigidbody->transform(), localPosition, localRotation);
+    if (solidChild) PoseInBody(c, *bodies[size_t(attached)]->transform, localPosition, localRotation);
 
     const bool changed = !e.shape || !(g == e.geometry) || trigger != e.trigger || layer != e.layer ||
                          attached != e.attachedSlot || (solidChild ? attached : -1) != e.ownerSlot;
     if (changed) {
         DetachCollider(e);
-        e.shape = detail::MakeShape(g);
-        e.shape->setUserPointer(&e);
-        e.geometry = g;
+        DropShape(e);
+        TakeShape(e, g, layer);
         e.trigger = trigger;
-        e.layer = layer;
         e.attachedSlot = attached;
         listsDirty = true;
         if (solidChild) {
             BodyEntry& owner = *bodies[size_t(attached)];
-            owner.children.push_back(slot);
+            owner.children.push_back(&e);
             owner.shapeDirty = true;
             owner.contactHeard |= e.contactHeard;
             e.ownerSlot = attached;
@@ -492,7 +558,7 @@ void PhysicsWorld::Impl::UpdateCollider(ColliderEntry& e, uint32_t slot)
             e.localRotation = localRotation;
             e.local = Pose(localPosition, localRotation);
         } else {
-            btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, e.shape.get());
+            btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, e.shape);
             e.standalone = std::make_unique<btRigidBody>(info);
             int flags = e.standalone->getCollisionFlags() | btCollisionObject::CF_STATIC_OBJECT;
             if (trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
@@ -502,7 +568,7 @@ void PhysicsWorld::Impl::UpdateCollider(ColliderEntry& e, uint32_t slot)
             e.lastCenter = c.worldCenter();
             e.lastRotation = c.worldRotation();
             e.poseSeen = true;
-            e.seenChange = c.transform().changeCount();
+            e.seenChange = e.transform->changeCount();
             e.seenCenter = c.center;
             e.standalone->setWorldTransform(Pose(e.lastCenter, e.lastRotation));
             AddToWorld(*e.standalone);
@@ -511,7 +577,6 @@ void PhysicsWorld::Impl::UpdateCollider(ColliderEntry& e, uint32_t slot)
     }
     if (solidChild) {
         BodyEntry& owner = *bodies[size_t(attached)];
-        owner.contactHeard |= e.contactHeard;
         if (SamePose(localPosition, localRotation, e.localPosition, e.localRotation)) return;
         e.localPosition = localPosition;
         e.localRotation = localRotation;
@@ -529,7 +594,7 @@ void PhysicsWorld::Impl::SyncStandalonePose(ColliderEntry& e)
 {
     if (!e.standalone) return;
     const Collider& c = *e.collider;
-    const uint32_t change = c.transform().changeCount();
+    const uint32_t change = e.transform->changeCount();
     if (e.poseSeen && e.seenChange == change && detail::Same(e.seenCenter, c.center)) return;
     const Vector3 p = c.worldCenter();
     const Quaternion q = c.worldRotation();
@@ -554,16 +619,15 @@ void PhysicsWorld::Impl::RebuildBodyShape(BodyEntry& b)
     std::unique_ptr<btCompoundShape> oldCompound = std::move(b.compound);
     b.layerBits = 0;
     btCollisionShape* shape = b.empty.get();
-    if (b.children.size() == 1 && colliders[b.children[0]]->local.getOrigin().length2() < 1e-12f &&
-        std::abs(std::abs(colliders[b.children[0]]->local.getRotation().getW()) - 1.0f) < 1e-7f) {
-        shape = colliders[b.children[0]]->shape.get();
-        b.layerBits = 1u << colliders[b.children[0]]->layer;
+    if (b.children.size() == 1 && b.children[0]->local.getOrigin().length2() < 1e-12f &&
+        std::abs(std::abs(b.children[0]->local.getRotation().getW()) - 1.0f) < 1e-7f) {
+        shape = b.children[0]->shape;
+        b.layerBits = 1u << b.children[0]->layer;
     } else if (!b.children.empty()) {
         b.compound = std::make_unique<btCompoundShape>(b.children.size() > 4);
-        for (uint32_t slot : b.children) {
-            ColliderEntry& child = *colliders[slot];
-            b.compound->addChildShape(child.local, child.shape.get());
-            b.layerBits |= 1u << child.layer;
+        for (const ColliderEntry* child : b.children) {
+            b.compound->addChildShape(child->local, child->shape);
+            b.layerBits |= 1u << child->layer;
         }
         shape = b.compound.get();
     }
@@ -598,8 +662,8 @@ void PhysicsWorld::Impl::ApplyMotionType(BodyEntry& b)
     ApplyFactors(b);
     const bool ccd = rb.collisionDetectionMode != CollisionDetectionMode::Discrete;
     float smallest = 0.5f;
-    for (uint32_t slot : b.children) {
-        const ColliderGeometry& g = colliders[slot]->geometry;
+    for (const ColliderEntry* child : b.children) {
+        const ColliderGeometry& g = child->geometry;
         const float size = g.kind == ColliderGeometry::Kind::Box
                                ? std::min({g.halfExtents.x, g.halfExtents.y, g.halfExtents.z})
                                : g.radius;
@@ -680,7 +744,7 @@ void PhysicsWorld::Impl::Teleport(BodyEntry& b, const btTransform& t)
 
 void PhysicsWorld::Impl::SyncBodyPoseIn(BodyEntry& b)
 {
-    Transform& t = b.rigidbody->transform();
+    Transform& t = *b.transform;
     const bool targets = b.hasTargetPosition || b.hasTargetRotation;
     // Nobody has touched the transform since the pose was last taken or written.
     if (b.written && !targets && t.changeCount() == b.writtenChange) return;
@@ -715,28 +779,33 @@ void PhysicsWorld::Impl::SyncBodyPoseIn(BodyEntry& b)
 void PhysicsWorld::Impl::Step(float dt)
 {
     if (dt <= 0) return;
-    Sync();
-    // Every dynamic body is given its gravity here (useGravity decides); Bullet's world-wide
-    // value only seeds bodies as they are added, so it need not follow Physics::gravity.
-    const btVector3 gravity = Bt(Physics::gravity), none(0, 0, 0);
-    for (auto& b : bodies) {
-        if (!b) continue;
-        btRigidBody& body = *b->body;
-        b->velocityBeforeStep = En(body.getLinearVelocity());
-        if (b->kinematic) continue;
-        const Rigidbody& rb = *b->rigidbody;
-        body.setGravity(rb.useGravity ? gravity : none);
-        if (b->pendingAngularAcceleration.sqrMagnitude() > 0.0f) {
-            body.setAngularVelocity(body.getAngularVelocity() +
-                                    Bt(b->pendingAngularAcceleration * dt) * body.getAngularFactor());
-            b->pendingAngularAcceleration = Vector3::zero;
+    SyncShapes();
+    for (auto& b : bodies)
+        if (b) {
+            SyncBodyPoseIn(*b);
+            PrepareForStep(*b, dt);
         }
-        ClampAngular(body, rb.maxAngularVelocity);
-    }
+    SyncDone();
     world->stepSimulation(dt, 0, dt);
     boundsStale = true;
     WriteBack();
     DetectAndDispatch();
+}
+
+void PhysicsWorld::Impl::PrepareForStep(BodyEntry& b, float dt)
+{
+    btRigidBody& body = *b.body;
+    b.velocityBeforeStep = En(body.getLinearVelocity());
+    if (b.kinematic) return;
+    // Every dynamic body is given its gravity here (useGravity decides); Bullet's world-wide
+    // value only seeds bodies as they are added, so it need not follow Physics::gravity.
+    const Rigidbody& rb = *b.rigidbody;
+    body.setGravity(rb.useGravity ? Bt(Physics::gravity) : btVector3(0, 0, 0));
+    if (b.pendingAngularAcceleration.sqrMagnitude() > 0.0f) {
+        body.setAngularVelocity(body.getAngularVelocity() + Bt(b.pendingAngularAcceleration * dt) * body.getAngularFactor());
+        b.pendingAngularAcceleration = Vector3::zero;
+    }
+    ClampAngular(body, rb.maxAngularVelocity);
 }
 
 void PhysicsWorld::Impl::WriteBack()
@@ -748,14 +817,14 @@ void PhysicsWorld::Impl::WriteBack()
         b.hasTargetPosition = b.hasTargetRotation = false;
         if (b.kinematic) {
             if (!targets) continue;
-            Transform& t = b.rigidbody->transform();
+            Transform& t = *b.transform;
             const btTransform& w = b.body->getWorldTransform();
             t.SetPositionAndRotation(En(w.getOrigin()), En(w.getRotation()));
             continue;
         }
         if (!b.body->isActive() && !targets) continue;
         ClampAngular(*b.body, b.rigidbody->maxAngularVelocity);
-        Transform& t = b.rigidbody->transform();
+        Transform& t = *b.transform;
         const btTransform& w = b.body->getWorldTransform();
         t.SetPositionAndRotation(En(w.getOrigin()), En(w.getRotation()).normalized());
         // What position() and rotation() now return; a root's are its local values, as is.

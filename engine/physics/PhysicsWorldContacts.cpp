@@ -155,10 +155,10 @@ struct TriggerContacts final : detail::ProbeContacts {
     const ColliderEntry* me = nullptr;
     std::vector<ColliderEntry*> found;
 
-    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
-                             const btCollisionObjectWrapper* w1, int, int) override
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
+                             const btCollisionObjectWrapper* w1, int, int index1) override
     {
-        auto* e = Touched(cp, w0, w1);
+        auto* e = Touched(cp, w0, index0, w1, index1);
         if (!e || e == me || !e->collider) return 0;
         if (me->attachedSlot >= 0 && e->attachedSlot == me->attachedSlot) return 0; // parts of one body
         if (!Physics::LayersCollide(me->layer, e->layer)) return 0;
@@ -243,76 +243,35 @@ void PhysicsWorld::Impl::FindTriggerPairs()
         const PairRecord& r = triggerPairs.at(index);
         add(r.began ? Phase::Enter : Phase::Stay, r);
     }
-    triggerPairs.EndStep([](const PairRecord&) { return false; }, [&](const PairRecord& r) { add(Phase::Exit, r); });
+    triggerPairs.EndStep([&](const PairRecord& r) { add(Phase::Exit, r); });
 }
+
+namespace {
+bool Heard(const btCollisionObject* o)
+{
+    if (const ColliderEntry* e = detail::StandaloneOf(o)) return e->contactHeard;
+    const detail::BodyEntry* b = BodyOf(o);
+    return b && b->contactHeard;
+}
+
+bool NewlyHeard(const btCollisionObject* o)
+{
+    if (const ColliderEntry* e = detail::StandaloneOf(o)) return e->newlyHeard;
+    const detail::BodyEntry* b = BodyOf(o);
+    return b && std::any_of(b->children.begin(), b->children.end(), [](const ColliderEntry* c) { return c->newlyHeard; });
+}
+} // namespace
 
 void PhysicsWorld::Impl::FindContactPairs()
 {
-    // Solid contacts from Bullet's manifolds, grouped per collider pair; the points are kept
-    // only where someone hears of them.
+    // Solid contacts from Bullet's manifolds, grouped per collider pair, for the manifolds where
+    // someone hears of them; contacts no one hears are not followed at all (CatchUpListeners).
     contactPairs.BeginStep();
-    auto heard = [](const btCollisionObject* o) {
-        if (const ColliderEntry* e = detail::StandaloneOf(o)) return e->contactHeard;
-        const detail::BodyEntry* b = BodyOf(o);
-        return b && b->contactHeard;
-    };
-    auto velocityOf = [](const btCollisionObject* o) {
-        const detail::BodyEntry* b = BodyOf(o);
-        return b ? b->velocityBeforeStep : Vector3::zero;
-    };
-    const int manifolds = dispatcher->getNumManifolds();
-    for (int i = 0; i < manifolds; ++i) {
-        const btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
-        const btCollisionObject* o0 = m->getBody0();
-        const btCollisionObject* o1 = m->getBody1();
-        // Bullet left this manifold alone (both sides asleep or static): it holds what it held
-        // when last read, and as no one hears of it, its pairs go on without a look.
-        if (!o0->isActive() && !o1->isActive() && !heard(o0) && !heard(o1)) continue;
-        const ColliderEntry* lastA = nullptr;
-        const ColliderEntry* lastB = nullptr;
-        uint32_t last = 0;
-        for (int j = 0; j < m->getNumContacts(); ++j) {
-            const btManifoldPoint& pt = m->getContactPoint(j);
-            if (pt.getDistance() > kContactSlop) continue;
-            ColliderEntry* e0 = detail::EntryOfChild(o0, pt.m_index0);
-            ColliderEntry* e1 = detail::EntryOfChild(o1, pt.m_index1);
-            if (!e0 || !e1 || !e0->collider || !e1->collider || e0 == e1) continue;
-            const btCollisionObject* ob0 = o0;
-            const btCollisionObject* ob1 = o1;
-            btVector3 normalOnB = pt.m_normalWorldOnB; // points from o1 towards o0
-            if (e1->key < e0->key) {
-                std::swap(e0, e1);
-                std::swap(ob0, ob1);
-                normalOnB = -normalOnB;
-            }
-            if (e0 != lastA || e1 != lastB) {
-                bool first = false;
-                last = contactPairs.Touch({e0->key, e1->key}, first);
-                lastA = e0;
-                lastB = e1;
-                if (first) {
-                    PairRecord& r = contactPairs.at(last);
-                    if (r.began) {
-                        r.a = e0->collider;
-                        r.b = e1->collider;
-                    }
-                    r.bodyA = e0->collider->attachedRigidbody();
-                    r.bodyB = e1->collider->attachedRigidbody();
-                    // As the two met, not after the solver has stopped them.
-                    r.velocityA = velocityOf(ob0);
-                    r.velocityB = velocityOf(ob1);
-                    r.joinedA = ob0->getUserIndex3();
-                    r.joinedB = ob1->getUserIndex3();
-                }
-            }
-            if (!e0->contactHeard && !e1->contactHeard) continue;
-            PairRecord& r = contactPairs.at(last);
-            const int32_t index = int32_t(points.size());
-            points.push_back({En((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f), En(normalOnB),
-                              pt.getDistance(), pt.getAppliedImpulse(), -1});
-            if (r.lastPoint >= 0) points[size_t(r.lastPoint)].next = index;
-            else r.firstPoint = index;
-            r.lastPoint = index;
+    if (anyContactHeard) {
+        const int manifolds = dispatcher->getNumManifolds();
+        for (int i = 0; i < manifolds; ++i) {
+            const btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
+            if (Heard(m->getBody0()) || Heard(m->getBody1())) ReadManifold(*m, false);
         }
     }
     auto add = [this](Phase phase, const PairRecord& r) {
@@ -323,15 +282,101 @@ void PhysicsWorld::Impl::FindContactPairs()
         const PairRecord& r = contactPairs.at(index);
         add(r.began ? Phase::Enter : Phase::Stay, r);
     }
-    // A pair left unread above still touches while both sides stay asleep (or static) and
-    // neither has left the world and come back since it was read.
-    auto unchanged = [this](const PairRecord& r) {
-        const btCollisionObject* a = ObjectOf(r.a.get());
-        const btCollisionObject* b = ObjectOf(r.b.get());
-        return a && b && !a->isActive() && !b->isActive() && a->getUserIndex3() == r.joinedA &&
-               b->getUserIndex3() == r.joinedB;
+    contactPairs.EndStep([&](const PairRecord& r) { add(Phase::Exit, r); });
+}
+
+void PhysicsWorld::Impl::ReadManifold(const btPersistentManifold& m, bool catchingUp)
+{
+    auto velocityOf = [](const btCollisionObject* o) {
+        const detail::BodyEntry* b = BodyOf(o);
+        return b ? b->velocityBeforeStep : Vector3::zero;
     };
-    contactPairs.EndStep(unchanged, [&](const PairRecord& r) { add(Phase::Exit, r); });
+    // The body a collider belongs to, as the last sync resolved it.
+    auto bodyOf = [this](const ColliderEntry& e) {
+        return e.attachedSlot >= 0 ? bodies[size_t(e.attachedSlot)]->ref : Ref<Rigidbody>();
+    };
+    const btCollisionObject* o0 = m.getBody0();
+    const btCollisionObject* o1 = m.getBody1();
+    // Without a compound on either side every point is of the same two colliders.
+    const bool onePair = !o0->getCollisionShape()->isCompound() && !o1->getCollisionShape()->isCompound();
+    const ColliderEntry* lastA = nullptr;
+    const ColliderEntry* lastB = nullptr;
+    uint32_t last = 0;
+    for (int j = 0; j < m.getNumContacts(); ++j) {
+        const btManifoldPoint& pt = m.getContactPoint(j);
+        if (pt.getDistance() > kContactSlop) continue;
+        ColliderEntry* e0 = detail::EntryOfChild(o0, pt.m_index0);
+        ColliderEntry* e1 = detail::EntryOfChild(o1, pt.m_index1);
+        if (!e0 || !e1 || !e0->collider || !e1->collider || e0 == e1) continue;
+        if (catchingUp && !e0->newlyHeard && !e1->newlyHeard) continue;
+        const btCollisionObject* ob0 = o0;
+        const btCollisionObject* ob1 = o1;
+        btVector3 normalOnB = pt.m_normalWorldOnB; // points from o1 towards o0
+        if (e1->key < e0->key) {
+            std::swap(e0, e1);
+            std::swap(ob0, ob1);
+            normalOnB = -normalOnB;
+        }
+        if (e0 != lastA || e1 != lastB) {
+            bool first = false;
+            last = contactPairs.Touch({e0->key, e1->key}, first);
+            lastA = e0;
+            lastB = e1;
+            if (first) {
+                PairRecord& r = contactPairs.at(last);
+                if (r.began) {
+                    r.a = e0->collider;
+                    r.b = e1->collider;
+                }
+                r.bodyA = bodyOf(*e0);
+                r.bodyB = bodyOf(*e1);
+                // As the two met, not after the solver has stopped them.
+                r.velocityA = velocityOf(ob0);
+                r.velocityB = velocityOf(ob1);
+            }
+        }
+        // Catching up needs only the pairs; elsewhere the points go where someone hears them.
+        if (catchingUp || (!e0->contactHeard && !e1->contactHeard)) {
+            if (onePair) break;
+            continue;
+        }
+        PairRecord& r = contactPairs.at(last);
+        const int32_t index = int32_t(points.size());
+        points.push_back({En((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f), En(normalOnB),
+                          pt.getDistance(), pt.getAppliedImpulse(), -1});
+        if (r.lastPoint >= 0) points[size_t(r.lastPoint)].next = index;
+        else r.firstPoint = index;
+        r.lastPoint = index;
+    }
+}
+
+void PhysicsWorld::Impl::CatchUpListeners()
+{
+    const uint64_t version = Component::structureVersion();
+    if (version == listenersVersion) return;
+    listenersVersion = version;
+    std::vector<ColliderEntry*> newly;
+    anyContactHeard = false;
+    for (auto& b : bodies)
+        if (b) b->contactHeard = false;
+    for (auto& e : colliders) {
+        if (!e) continue;
+        const bool heard = (e->collider->links().hooks & detail::kCollisionHooks) != 0;
+        if (heard && !e->contactHeard) {
+            e->newlyHeard = true;
+            newly.push_back(e.get());
+        }
+        e->contactHeard = heard;
+        anyContactHeard |= heard;
+        if (e->ownerSlot >= 0) bodies[size_t(e->ownerSlot)]->contactHeard |= heard;
+    }
+    if (newly.empty()) return;
+    const int manifolds = dispatcher->getNumManifolds();
+    for (int i = 0; i < manifolds; ++i) {
+        const btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
+        if (NewlyHeard(m->getBody0()) || NewlyHeard(m->getBody1())) ReadManifold(*m, true);
+    }
+    for (ColliderEntry* e : newly) e->newlyHeard = false;
 }
 
 Collision PhysicsWorld::Impl::CollisionOf(const ContactEvent& ev, bool sideA) const

@@ -114,10 +114,10 @@ struct OverlapCollector final : detail::ProbeContacts {
     {
         return !(stopAtFirst && !out->empty()) && detail::ProbeContacts::needsCollision(proxy);
     }
-    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
-                             const btCollisionObjectWrapper* w1, int, int) override
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
+                             const btCollisionObjectWrapper* w1, int, int index1) override
     {
-        auto* e = Touched(cp, w0, w1);
+        auto* e = Touched(cp, w0, index0, w1, index1);
         if (!Accept(e, mask, triggers)) return 0;
         if (std::find(out->begin(), out->end(), e->collider) == out->end()) out->push_back(e->collider);
         return 0;
@@ -157,7 +157,7 @@ void PhysicsWorld::StartInside(Vector3 point, int32_t mask, bool triggers, Vecto
         };
         if (auto* s = StandaloneOf(o)) consider(s);
         else if (auto* b = BodyOf(o))
-            for (uint32_t slot : b->children) consider(impl_->colliders[slot].get());
+            for (const ColliderEntry* child : b->children) consider(child);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include <BulletCollision/CollisionShapes/btEmptyShape.h>
@@ -38,22 +39,44 @@ inline bool SamePose(Vector3 p, Quaternion q, Vector3 p0, Quaternion q0)
 {
     return Same(p, p0) && q.x == q0.x && q.y == q0.y && q.z == q0.z && q.w == q0.w;
 }
+// The dimensions Bullet can take: no NaN, infinite or vanishing size.
+ColliderGeometry Sane(ColliderGeometry g);
 // Bullet's shape for a collider's (or a query's) dimensions.
-std::unique_ptr<btCollisionShape> MakeShape(ColliderGeometry g);
+std::unique_ptr<btCollisionShape> MakeShape(const ColliderGeometry& g);
 
 constexpr int kStandalone = 1; // user index of a collider's own collision object
 constexpr int kBody = 2;       // user index of a Rigidbody's collision object
-// User index 3 of every collision object says when it last joined the world: a contact seen
-// before it left and came back is gone.
+// A collider shape's user index is its layer (a query's probe has none).
+
+struct ColliderEntry;
+
+// Colliders of the same dimensions and layer share one Bullet shape, as a pile of crates would
+// in a program written for Bullet alone: the step then reads one shape, not one per crate.
+struct ShapeKey {
+    ColliderGeometry geometry; // sane
+    int layer = 0;
+    bool operator==(const ShapeKey& o) const;
+};
+struct ShapeKeyHash {
+    size_t operator()(const ShapeKey& k) const;
+};
+struct SharedShape {
+    std::unique_ptr<btCollisionShape> shape;
+    int users = 0;
+};
 
 struct ColliderEntry {
     Collider* collider = nullptr;
+    Transform* transform = nullptr; // the collider's, which stays for its life
     uint64_t key = 0; // the collider's handle: orders the two sides of a contact pair
-    std::unique_ptr<btCollisionShape> shape;
+    btCollisionShape* shape = nullptr; // shared (see ShapeKey)
     ColliderGeometry geometry;
     bool trigger = false;
     int layer = 0;
-    bool contactHeard = false; // a collision hook of this collider's listeners is overridden
+    // A collision hook of this collider's listeners is overridden (as of the last look), so its
+    // solid contacts are followed from step to step; newlyHeard while catching up.
+    bool contactHeard = false;
+    bool newlyHeard = false;
     int32_t attachedSlot = -1; // the body whose object (or an ancestor's) carries this collider
     int32_t ownerSlot = -1;    // the body whose compound holds this solid shape
     btTransform local = btTransform::getIdentity(); // pose in the owner body's frame
@@ -70,11 +93,13 @@ struct ColliderEntry {
 
 struct BodyEntry {
     Rigidbody* rigidbody = nullptr;
+    Ref<Rigidbody> ref;
+    Transform* transform = nullptr;
     std::unique_ptr<btDefaultMotionState> motion;
     std::unique_ptr<btRigidBody> body;
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btEmptyShape> empty;
-    std::vector<uint32_t> children; // collider slots
+    std::vector<ColliderEntry*> children; // in the order of the compound's child shapes
     uint32_t layerBits = 0;
     bool shapeDirty = true; // also: not yet in the world, which it joins with its first shape
     bool contactHeard = false; // some child collider's collision hooks are heard
@@ -108,10 +133,6 @@ inline BodyEntry* BodyOf(const btCollisionObject* o)
 {
     return o->getUserIndex() == kBody ? static_cast<BodyEntry*>(o->getUserPointer()) : nullptr;
 }
-inline ColliderEntry* EntryOfShape(const btCollisionShape* s)
-{
-    return s ? static_cast<ColliderEntry*>(s->getUserPointer()) : nullptr;
-}
 // The collider behind a shape of the object: a compound's child, or the object's own shape.
 ColliderEntry* EntryOfChild(const btCollisionObject* o, int childIndex);
 
@@ -121,12 +142,12 @@ struct ProbeContacts : btCollisionWorld::ContactResultCallback {
 
     bool needsCollision(btBroadphaseProxy* proxy) const override { return proxy->m_clientObject != self; }
     // The collider on the other side of a point that touches; null for a point still apart.
-    ColliderEntry* Touched(const btManifoldPoint& cp, const btCollisionObjectWrapper* w0,
-                           const btCollisionObjectWrapper* w1) const
+    ColliderEntry* Touched(const btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int index0,
+                           const btCollisionObjectWrapper* w1, int index1) const
     {
         if (cp.getDistance() > 0.0f) return nullptr;
-        const btCollisionObjectWrapper* other = w0->getCollisionObject() == self ? w1 : w0;
-        return EntryOfShape(other->getCollisionShape());
+        if (w0->getCollisionObject() == self) return EntryOfChild(w1->getCollisionObject(), index1);
+        return EntryOfChild(w0->getCollisionObject(), index0);
     }
 };
 
@@ -170,11 +191,9 @@ private:
 struct PairRecord {
     PairKey key;
     Ref<Collider> a, b;
-    // As last found: the sides' bodies and velocities (a collision's exit reports them), and
-    // when the two collision objects joined the world.
+    // As last found: the sides' bodies and velocities, which a collision's exit reports.
     Ref<Rigidbody> bodyA, bodyB;
     Vector3 velocityA, velocityB;
-    int joinedA = 0, joinedB = 0;
     uint32_t seen = 0;   // the step it was last found in (or carried into)
     bool began = false;  // not in touch the step before
     int32_t firstPoint = -1, lastPoint = -1; // this step's contact points, kept when heard
@@ -189,23 +208,16 @@ public:
     // The pair's record, found this step; `first` is false when it was already found this step.
     uint32_t Touch(const PairKey& key, bool& first);
     PairRecord& at(uint32_t index) { return records_[index]; }
-    // This step's records in the order found (and, after EndStep, those carried over).
+    // This step's records in the order found.
     const std::vector<uint32_t>& order() const { return order_; }
-    // Last step's pairs not found again either go on unseen (`keep` says their contact cannot
-    // have changed) or end: `ended` hears each, in last step's order, before it goes.
-    template <class Keep, class Ended>
-    void EndStep(Keep&& keep, Ended&& ended)
+    // Last step's pairs not found again have ended: `ended` hears each, in last step's order,
+    // before it goes.
+    template <class Ended>
+    void EndStep(Ended&& ended)
     {
         for (uint32_t index : previous_) {
             PairRecord& r = records_[index];
             if (!r.live || r.seen == step_) continue;
-            if (keep(r)) {
-                r.seen = step_;
-                r.began = false;
-                r.firstPoint = r.lastPoint = -1;
-                order_.push_back(index);
-                continue;
-            }
             ended(r);
             Release(index);
         }
@@ -274,11 +286,16 @@ struct PhysicsWorld::Impl {
 
     void Register(Collider& c);
     void Unregister(Collider& c);
+    void TakeShape(ColliderEntry& e, const ColliderGeometry& g, int layer);
+    void DropShape(ColliderEntry& e);
     void Register(Rigidbody& rb);
     void Unregister(Rigidbody& rb);
 
     void Sync();
-    void UpdateCollider(ColliderEntry& e, uint32_t slot);
+    // Sync up to the bodies' poses, which Sync and Step bring in each their own way.
+    void SyncShapes();
+    void SyncDone();
+    void UpdateCollider(ColliderEntry& e);
     void DetachCollider(ColliderEntry& e);
     void SyncStandalonePose(ColliderEntry& e);
     void WakeBodiesTouching(const btCollisionObject& o);
@@ -287,6 +304,7 @@ struct PhysicsWorld::Impl {
     void ApplyMotionType(BodyEntry& b);
     void ApplyFactors(BodyEntry& b);
     void SyncBodyPoseIn(BodyEntry& b);
+    void PrepareForStep(BodyEntry& b, float dt);
     void Teleport(BodyEntry& b, const btTransform& t);
     void AddToWorld(btRigidBody& body);
     void RemoveFromWorld(btRigidBody& body);
@@ -300,6 +318,12 @@ struct PhysicsWorld::Impl {
     void DetectAndDispatch();
     void FindTriggerPairs();
     void FindContactPairs();
+    void ReadManifold(const btPersistentManifold& m, bool catchingUp);
+    // Colliders that someone has begun to hear since the last look take up the solid contacts
+    // they are already in, from the manifolds as the last step left them (or as this step's
+    // detection found them), so that they hear them go on and, later, end. Runs before anything
+    // can take an object out of the world, which drops its manifolds.
+    void CatchUpListeners();
     void Dispatch();
     void FlushPairsOf(Collider& c);
     // Whether some component would hear the hook for this collider.
@@ -315,11 +339,14 @@ struct PhysicsWorld::Impl {
     std::unique_ptr<btDiscreteDynamicsWorld> world;
     std::unique_ptr<btOverlapFilterCallback> pairFilter;
 
+    std::unordered_map<detail::ShapeKey, detail::SharedShape, detail::ShapeKeyHash> shapes; // outlives the entries
     std::vector<std::unique_ptr<ColliderEntry>> colliders;
     std::vector<std::unique_ptr<BodyEntry>> bodies;
     std::vector<uint32_t> freeColliderSlots, freeBodySlots;
     uint32_t generation = 1;
-    int joins = 0; // collision objects added to the world so far
+    // Solid contacts are followed only where heard: for none while no collider is.
+    bool anyContactHeard = false;
+    uint64_t listenersVersion = 0; // Component::structureVersion() at the last look
 
     // Kept up to date by Sync: what the step walks besides every body.
     std::vector<uint32_t> triggerSlots;  // triggers with their own collision object
@@ -336,6 +363,9 @@ struct PhysicsWorld::Impl {
 
     bool structureDirty = true;
     bool matrixDirty = false;
+    // Which body each collider belongs to changes only with the structure (see Sync).
+    bool relinking = true;
+    uint64_t syncedVersion = 0;
     bool boundsStale = false;
 };
 
