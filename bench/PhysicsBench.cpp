@@ -59,6 +59,7 @@ struct Outcome {
 
 // ---------------------------------------------------------------- the engine's side
 
+// The pile as a game builds it: scene objects with box colliders, the crates with bodies.
 struct EnginePile {
     std::vector<Rigidbody*> crates;
 

@@ -285,14 +285,6 @@ BodyEntry* PhysicsWorld::Impl::Entry(const Rigidbody& rb) const
     return b && b->rigidbody == &rb ? b : nullptr;
 }
 
-const btCollisionObject* PhysicsWorld::Impl::ObjectOf(const Collider* c) const
-{
-    const ColliderEntry* e = c ? Entry(*c) : nullptr;
-    if (!e) return nullptr;
-    if (e->standalone) return e->standalone.get();
-    return e->ownerSlot >= 0 ? bodies[size_t(e->ownerSlot)]->body.get() : nullptr;
-}
-
 void PhysicsWorld::Impl::AddToWorld(btRigidBody& body)
 {
     world->addRigidBody(&body, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);

@@ -48,8 +48,6 @@ constexpr int kStandalone = 1; // user index of a collider's own collision objec
 constexpr int kBody = 2;       // user index of a Rigidbody's collision object
 // A collider shape's user index is its layer (a query's probe has none).
 
-struct ColliderEntry;
-
 // Colliders of the same dimensions and layer share one Bullet shape, as a pile of crates would
 // in a program written for Bullet alone: the step then reads one shape, not one per crate.
 struct ShapeKey {
@@ -194,7 +192,7 @@ struct PairRecord {
     // As last found: the sides' bodies and velocities, which a collision's exit reports.
     Ref<Rigidbody> bodyA, bodyB;
     Vector3 velocityA, velocityB;
-    uint32_t seen = 0;   // the step it was last found in (or carried into)
+    uint32_t seen = 0;   // the step it was last found in
     bool began = false;  // not in touch the step before
     int32_t firstPoint = -1, lastPoint = -1; // this step's contact points, kept when heard
     bool live = false;
@@ -281,8 +279,6 @@ struct PhysicsWorld::Impl {
     ColliderEntry* Entry(const Collider& c) const;
     BodyEntry* Entry(const Rigidbody& rb) const;
     BodyEntry* Prepared(Rigidbody& rb);
-    // The collision object that stands for the collider in Bullet, if any.
-    const btCollisionObject* ObjectOf(const Collider* c) const;
 
     void Register(Collider& c);
     void Unregister(Collider& c);
