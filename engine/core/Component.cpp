@@ -9,6 +9,7 @@ namespace engine {
 
 Component::~Component()
 {
+    StructureChanged();
     for (RoutineHandle h : routines_) RoutineScheduler::Instance().Stop(h);
 }
 

@@ -70,7 +70,16 @@ public:
     bool hasStarted() const { return started_; }
     bool isDestroyRequested() const { return destroyRequested_; }
 
+    // Changes whenever a component is added or removed anywhere or an object changes parent, so
+    // a cache of what sits where can tell with one comparison that it must look again.
+    static uint64_t structureVersion() { return structureVersion_; }
+
+protected:
+    static void StructureChanged() { ++structureVersion_; }
+
 private:
+    // Only ever grows, across engine restarts too: a reset could make a stale cache look fresh.
+    static inline uint64_t structureVersion_ = 1;
     friend class SceneObject;
     friend class Lifecycle;
     SceneObject* object_ = nullptr;

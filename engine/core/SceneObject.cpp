@@ -102,6 +102,7 @@ Component* SceneObject::AddComponent(std::unique_ptr<Component> component)
     Component* c = component.get();
     c->object_ = this;
     components_.push_back(std::move(component));
+    Component::StructureChanged();
     Lifecycle::ActivateComponent(*c);
     return c;
 }

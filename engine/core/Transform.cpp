@@ -14,7 +14,10 @@ Transform::~Transform() = default;
 void Transform::MarkDirty()
 {
     hasChanged = true;
-    if (dirty_) return; // a dirty transform's whole subtree is already dirty
+    ++changeCount_;
+    // A dirty transform's whole subtree is already dirty, and each transform in it has counted
+    // a change since it was last clean, so a reader that saw it clean sees a new count.
+    if (dirty_) return;
     dirty_ = true;
     for (Transform* c : children_) c->MarkDirty();
 }
@@ -222,6 +225,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays)
 {
     if (newParent == parent_) return;
     if (newParent && newParent->IsChildOf(this)) return; // would make a cycle
+    StructureChanged();
     SceneObject* o = sceneObject();
 
     const Vector3 worldPos = position();

@@ -81,6 +81,9 @@ public:
 
     // Set whenever the transform or an ancestor changes; cleared by whoever reads it.
     bool hasChanged = true;
+    // Counts changes of the world pose (this transform's or an ancestor's), for any number of
+    // readers: each keeps the count it last saw and compares.
+    uint32_t changeCount() const { return changeCount_; }
 
 private:
     friend class SceneObject;
@@ -95,6 +98,7 @@ private:
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
 
+    uint32_t changeCount_ = 0;
     mutable bool dirty_ = true;
     mutable Matrix4x4 world_ = Matrix4x4::identity;
     mutable Quaternion worldRotation_ = Quaternion::identity;

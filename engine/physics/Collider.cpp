@@ -8,6 +8,7 @@
 #include "engine/data/TypeRegistry.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/detail/ContactHooks.h"
 
 namespace engine {
 
@@ -17,11 +18,37 @@ namespace {
 Vector3 Abs(Vector3 v) { return {std::abs(v.x), std::abs(v.y), std::abs(v.z)}; }
 } // namespace
 
+namespace {
+uint8_t HooksOf(const SceneObject& o)
+{
+    uint8_t hooks = 0;
+    for (size_t i = 0; i < o.componentCount(); ++i) hooks |= detail::OverriddenContactHooks(*o.componentAt(i));
+    return hooks;
+}
+} // namespace
+
+const Collider::Links& Collider::links() const
+{
+    const uint64_t version = Component::structureVersion();
+    if (links_.version == version) return links_;
+    Links l;
+    l.version = version;
+    if (const SceneObject* self = sceneObject()) {
+        for (const SceneObject* o = self; o && !l.nearestBody; o = detail::ParentObject(o))
+            l.nearestBody = o->GetComponent<Rigidbody>();
+        // Callbacks reach this object and the body's object (see above), whether or not the
+        // body is enabled at the time.
+        l.hooks = HooksOf(*self);
+        if (l.nearestBody && l.nearestBody->sceneObject() != self) l.hooks |= HooksOf(*l.nearestBody->sceneObject());
+    }
+    links_ = l;
+    return links_;
+}
+
 Rigidbody* Collider::attachedRigidbody() const
 {
-    for (const SceneObject* o = sceneObject(); o; o = detail::ParentObject(o))
-        if (Rigidbody* rb = o->GetComponent<Rigidbody>()) return rb->isActiveAndEnabled() ? rb : nullptr;
-    return nullptr;
+    Rigidbody* rb = links().nearestBody;
+    return rb && rb->isActiveAndEnabled() ? rb : nullptr;
 }
 
 Vector3 Collider::worldCenter() const { return transform().TransformPoint(center); }

@@ -52,8 +52,19 @@ public:
 
 private:
     friend class PhysicsWorld;
+    // The nearest Rigidbody up the hierarchy (enabled or not) and the contact hooks that the
+    // components hearing this collider's callbacks override; looked up again only once
+    // components or parents have changed somewhere.
+    struct Links {
+        uint64_t version = 0;
+        Rigidbody* nearestBody = nullptr;
+        uint8_t hooks = 0;
+    };
+    const Links& links() const;
+
     int32_t worldSlot_ = -1;
     uint32_t worldGeneration_ = 0;
+    mutable Links links_;
 };
 
 } // namespace engine

@@ -78,8 +78,10 @@ std::vector<Collider*> SphereOverlap(Vector3 position, float radius, int32_t lay
     std::vector<Collider*> out;
     PhysicsWorld* w = QueryWorld();
     if (!w || !(radius > 0)) return out;
-    btSphereShape sphere(radius);
-    w->Overlap(sphere, position, Quaternion::identity, layerMask, HitTriggers(q), stopAtFirst, out);
+    ColliderGeometry ball;
+    ball.kind = ColliderGeometry::Kind::Sphere;
+    ball.radius = radius;
+    w->Overlap(ball, position, Quaternion::identity, layerMask, HitTriggers(q), stopAtFirst, out);
     return out;
 }
 
@@ -89,9 +91,9 @@ std::vector<Collider*> BoxOverlap(Vector3 center, Vector3 halfExtents, Quaternio
     std::vector<Collider*> out;
     PhysicsWorld* w = QueryWorld();
     if (!w || !(halfExtents.x > 0 && halfExtents.y > 0 && halfExtents.z > 0)) return out;
-    const btVector3 half(halfExtents.x, halfExtents.y, halfExtents.z);
-    btBoxShape box(half);
-    box.setMargin(BoxMargin(half));
+    ColliderGeometry box;
+    box.kind = ColliderGeometry::Kind::Box;
+    box.halfExtents = halfExtents;
     w->Overlap(box, center, orientation, layerMask, HitTriggers(q), stopAtFirst, out);
     return out;
 }

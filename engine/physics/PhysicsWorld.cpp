@@ -3,26 +3,30 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <unordered_map>
-#include <unordered_set>
 
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
-#include <BulletCollision/CollisionShapes/btEmptyShape.h>
 
-#include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/physics/detail/ContactHooks.h"
+#include "engine/physics/detail/PhysicsWorldImpl.h"
 
 namespace engine {
 
-namespace {
+using detail::BodyEntry;
+using detail::BodyOf;
+using detail::Bt;
+using detail::ColliderEntry;
+using detail::En;
+using detail::Finite;
+using detail::Pose;
+using detail::SamePose;
+using detail::StandaloneOf;
 
-btVector3 Bt(Vector3 v) { return {v.x, v.y, v.z}; }
-Vector3 En(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-btQuaternion Bt(Quaternion q) { return {q.x, q.y, q.z, q.w}; }
-Quaternion En(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
+namespace detail {
+
 btTransform Pose(Vector3 p, Quaternion q)
 {
     const float len2 = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
@@ -30,39 +34,87 @@ btTransform Pose(Vector3 p, Quaternion q)
     return btTransform(Bt(q.normalized()), Bt(p));
 }
 
-constexpr int kStandalone = 1; // user index of a collider's own collision object
-constexpr int kBody = 2;       // user index of a Rigidbody's collision object
-// Bullet keeps manifold points a little apart; closer than this counts as touching.
-constexpr float kContactSlop = 0.01f;
-// Rays and sweeps need finite ends.
-constexpr float kMaxQueryDistance = 100000.0f;
-
-bool Finite(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
-// Bit for bit, unlike Vector3's and Quaternion's tolerant ==: any change of a transform moves
-// what Bullet holds.
-bool SamePose(Vector3 p, Quaternion q, Vector3 p0, Quaternion q0)
+ColliderEntry* EntryOfChild(const btCollisionObject* o, int childIndex)
 {
-    return p.x == p0.x && p.y == p0.y && p.z == p0.z && q.x == q0.x && q.y == q0.y && q.z == q0.z && q.w == q0.w;
-}
-
-// A freed slot first, else a new one at the end.
-template <class T>
-uint32_t TakeSlot(std::vector<std::unique_ptr<T>>& slots, std::vector<uint32_t>& freeSlots)
-{
-    if (freeSlots.empty()) {
-        slots.emplace_back();
-        return uint32_t(slots.size() - 1);
+    if (ColliderEntry* e = StandaloneOf(o)) return e;
+    const BodyEntry* b = BodyOf(o);
+    if (!b) return nullptr;
+    const btCollisionShape* s = o->getCollisionShape();
+    if (s && s->isCompound()) {
+        if (childIndex < 0 || size_t(childIndex) >= b->children.size()) return nullptr;
+        return b->children[size_t(childIndex)];
     }
-    const uint32_t slot = freeSlots.back();
-    freeSlots.pop_back();
-    return slot;
+    // A body of one collider wears that collider's shape; one of none, an empty shape.
+    return b->children.size() == 1 && s == b->children[0]->shape ? b->children[0] : nullptr;
 }
 
-uint64_t KeyOf(const Object* o)
+bool ShapeKey::operator==(const ShapeKey& o) const
 {
-    return (uint64_t(o->handleSlot()) << 32) | o->handleGeneration();
+    // Bit for bit, as the dimensions are sane (finite) here.
+    const ColliderGeometry &a = geometry, &b = o.geometry;
+    return a.kind == b.kind && Same(a.halfExtents, b.halfExtents) && a.radius == b.radius &&
+           a.halfCylinder == b.halfCylinder && a.axis == b.axis && layer == o.layer;
 }
+
+size_t ShapeKeyHash::operator()(const ShapeKey& k) const
+{
+    const ColliderGeometry& g = k.geometry;
+    uint64_t h = uint64_t(g.kind) * 31 + uint64_t(k.layer) * 131 + uint64_t(g.axis);
+    for (float f : {g.halfExtents.x, g.halfExtents.y, g.halfExtents.z, g.radius, g.halfCylinder})
+        h = (h ^ std::bit_cast<uint32_t>(f)) * 0x100000001B3ull;
+    return size_t(h);
+}
+
+namespace {
+// Bullet keeps a box's margin inside the box; a thin box needs a thinner one.
+float BoxMargin(const btVector3& halfExtents)
+{
+    return std::min(0.04f, 0.1f * std::min({halfExtents.x(), halfExtents.y(), halfExtents.z()}));
+}
+} // namespace
+
+ColliderGeometry Sane(ColliderGeometry g)
+{
+    // A broken transform or field must not reach Bullet as a NaN or infinite size.
+    auto sane = [](float v) { return std::isfinite(v) ? std::min(v, 1e6f) : 1e-4f; };
+    g.halfExtents = {sane(g.halfExtents.x), sane(g.halfExtents.y), sane(g.halfExtents.z)};
+    g.radius = sane(g.radius);
+    g.halfCylinder = sane(g.halfCylinder);
+    return g;
+}
+
+std::unique_ptr<btCollisionShape> MakeShape(const ColliderGeometry& raw)
+{
+    const ColliderGeometry g = Sane(raw);
+    std::unique_ptr<btCollisionShape> shape;
+    switch (g.kind) {
+    case ColliderGeometry::Kind::Box: {
+        const btVector3 half(std::max(g.halfExtents.x, 1e-4f), std::max(g.halfExtents.y, 1e-4f),
+                             std::max(g.halfExtents.z, 1e-4f));
+        auto box = std::make_unique<btBoxShape>(half);
+        box->setMargin(BoxMargin(half));
+        shape = std::move(box);
+        break;
+    }
+    case ColliderGeometry::Kind::Sphere:
+        shape = std::make_unique<btSphereShape>(std::max(g.radius, 1e-4f));
+        break;
+    case ColliderGeometry::Kind::Capsule: {
+        const float r = std::max(g.radius, 1e-4f);
+        const float h = 2.0f * g.halfCylinder;
+        if (h < 1e-5f) shape = std::make_unique<btSphereShape>(r);
+        else if (g.axis == 0) shape = std::make_unique<btCapsuleShapeX>(r, h);
+        else if (g.axis == 2) shape = std::make_unique<btCapsuleShapeZ>(r, h);
+        else shape = std::make_unique<btCapsuleShape>(r, h);
+        break;
+    }
+    }
+    return shape;
+}
+
+} // namespace detail
+
+namespace {
 
 PhysicsWorld*& Instance()
 {
@@ -77,59 +129,17 @@ uint32_t NextGeneration()
     return next++;
 }
 
-} // namespace
-
-struct PhysicsWorld::ColliderEntry {
-    Collider* collider = nullptr;
-    std::unique_ptr<btCollisionShape> shape;
-    ColliderGeometry geometry;
-    bool trigger = false;
-    int layer = 0;
-    int32_t attachedSlot = -1; // the body whose object (or an ancestor's) carries this collider
-    int32_t ownerSlot = -1;    // the body whose compound holds this solid shape
-    btTransform local = btTransform::getIdentity(); // pose in the owner body's frame
-    std::unique_ptr<btRigidBody> standalone;       // triggers and colliders without a body
-    Vector3 lastCenter;
-    Quaternion lastRotation;
-};
-
-struct PhysicsWorld::BodyEntry {
-    Rigidbody* rigidbody = nullptr;
-    std::unique_ptr<btDefaultMotionState> motion;
-    std::unique_ptr<btRigidBody> body;
-    std::unique_ptr<btCompoundShape> compound;
-    std::unique_ptr<btEmptyShape> empty;
-    std::vector<uint32_t> children; // collider slots
-    uint32_t layerBits = 0;
-    bool shapeDirty = true;
-
-    // Settings as applied to Bullet.
-    bool kinematic = false;
-    float mass = -1.0f;
-    RigidbodyConstraints constraints = RigidbodyConstraints::None;
-    CollisionDetectionMode detection = CollisionDetectionMode::Discrete;
-    float drag = -1.0f, angularDrag = -1.0f;
-
-    bool hasTargetPosition = false, hasTargetRotation = false;
-    Vector3 targetPosition;
-    Quaternion targetRotation;
-    bool written = false;
-    Vector3 writtenPosition;
-    Quaternion writtenRotation;
-    Vector3 pendingAngularAcceleration;
-    Vector3 velocityBeforeStep; // what a collision's relative velocity reports
-    bool kinematicAsleep = false;
-};
-
-namespace {
-
-PhysicsWorld::ColliderEntry* StandaloneOf(const btCollisionObject* o)
+// A freed slot first, else a new one at the end.
+template <class T>
+uint32_t TakeSlot(std::vector<std::unique_ptr<T>>& slots, std::vector<uint32_t>& freeSlots)
 {
-    return o->getUserIndex() == kStandalone ? static_cast<PhysicsWorld::ColliderEntry*>(o->getUserPointer()) : nullptr;
-}
-PhysicsWorld::BodyEntry* BodyOf(const btCollisionObject* o)
-{
-    return o->getUserIndex() == kBody ? static_cast<PhysicsWorld::BodyEntry*>(o->getUserPointer()) : nullptr;
+    if (freeSlots.empty()) {
+        slots.emplace_back();
+        return uint32_t(slots.size() - 1);
+    }
+    const uint32_t slot = freeSlots.back();
+    freeSlots.pop_back();
+    return slot;
 }
 
 // Asked for every overlapping pair at every step: only the layers present are looked up.
@@ -185,86 +195,21 @@ struct PairFilter final : btOverlapFilterCallback {
 // Children of a compound honour the collision matrix one by one.
 bool ChildShapesMeet(const btCollisionShape* s0, const btCollisionShape* s1)
 {
-    auto* e0 = static_cast<PhysicsWorld::ColliderEntry*>(s0->getUserPointer());
-    auto* e1 = static_cast<PhysicsWorld::ColliderEntry*>(s1->getUserPointer());
-    if (!e0 || !e1) return true; // a query shape
-    return Physics::LayersCollide(e0->layer, e1->layer);
+    const int layer0 = s0->getUserIndex(), layer1 = s1->getUserIndex();
+    if (layer0 < 0 || layer1 < 0) return true; // a query's probe
+    return Physics::LayersCollide(layer0, layer1);
 }
 
-PhysicsWorld::ColliderEntry* EntryOfShape(const btCollisionShape* s)
+void ClampAngular(btRigidBody& body, float maxAngular)
 {
-    return s ? static_cast<PhysicsWorld::ColliderEntry*>(s->getUserPointer()) : nullptr;
+    const btVector3 w = body.getAngularVelocity();
+    const float len = w.length();
+    if (maxAngular > 0 && len > maxAngular) body.setAngularVelocity(w * (maxAngular / len));
 }
-
-PhysicsWorld::ColliderEntry* EntryOfChild(const btCollisionObject* o, int childIndex)
-{
-    const btCollisionShape* s = o->getCollisionShape();
-    if (s && s->isCompound()) {
-        auto* compound = static_cast<const btCompoundShape*>(s);
-        if (childIndex < 0 || childIndex >= compound->getNumChildShapes()) return nullptr;
-        return EntryOfShape(compound->getChildShape(childIndex));
-    }
-    return EntryOfShape(s);
-}
-
-std::unique_ptr<btCollisionShape> MakeShape(ColliderGeometry g)
-{
-    // A broken transform or field must not reach Bullet as a NaN or infinite size.
-    auto sane = [](float v) { return std::isfinite(v) ? std::min(v, 1e6f) : 1e-4f; };
-    g.halfExtents = {sane(g.halfExtents.x), sane(g.halfExtents.y), sane(g.halfExtents.z)};
-    g.radius = sane(g.radius);
-    g.halfCylinder = sane(g.halfCylinder);
-    std::unique_ptr<btCollisionShape> shape;
-    switch (g.kind) {
-    case ColliderGeometry::Kind::Box: {
-        const btVector3 half(std::max(g.halfExtents.x, 1e-4f), std::max(g.halfExtents.y, 1e-4f),
-                             std::max(g.halfExtents.z, 1e-4f));
-        auto box = std::make_unique<btBoxShape>(half);
-        box->setMargin(BoxMargin(half));
-        shape = std::move(box);
-        break;
-    }
-    case ColliderGeometry::Kind::Sphere:
-        shape = std::make_unique<btSphereShape>(std::max(g.radius, 1e-4f));
-        break;
-    case ColliderGeometry::Kind::Capsule: {
-        const float r = std::max(g.radius, 1e-4f);
-        const float h = 2.0f * g.halfCylinder;
-        if (h < 1e-5f) shape = std::make_unique<btSphereShape>(r);
-        else if (g.axis == 0) shape = std::make_unique<btCapsuleShapeX>(r, h);
-        else if (g.axis == 2) shape = std::make_unique<btCapsuleShapeZ>(r, h);
-        else shape = std::make_unique<btCapsuleShape>(r, h);
-        break;
-    }
-    }
-    return shape;
-}
-
-bool Accept(const PhysicsWorld::ColliderEntry* e, int32_t mask, bool triggers)
-{
-    if (!e || !e->collider) return false;
-    const Collider& c = *e->collider;
-    const int layer = c.sceneObject()->layer;
-    if (layer < 0 || layer > 31 || !(uint32_t(mask) & (1u << layer))) return false;
-    return triggers || !c.isTrigger;
-}
-
-// Bodies are gathered through the broadphase, then filtered per collider.
-struct AabbCollector final : btBroadphaseAabbCallback {
-    std::vector<btCollisionObject*> found;
-    bool process(const btBroadphaseProxy* proxy) override
-    {
-        found.push_back(static_cast<btCollisionObject*>(proxy->m_clientObject));
-        return true;
-    }
-};
 
 } // namespace
 
-float BoxMargin(const btVector3& halfExtents)
-{
-    return std::min(0.04f, 0.1f * std::min({halfExtents.x(), halfExtents.y(), halfExtents.z()}));
-}
+// ---------------------------------------------------------------- the world
 
 PhysicsWorld& PhysicsWorld::Get()
 {
@@ -278,38 +223,9 @@ PhysicsWorld& PhysicsWorld::Get()
 
 PhysicsWorld* PhysicsWorld::Existing() { return Instance(); }
 
-PhysicsWorld::PhysicsWorld() : generation_(NextGeneration())
-{
-    config_ = std::make_unique<btDefaultCollisionConfiguration>();
-    dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
-    broadphase_ = std::make_unique<btDbvtBroadphase>();
-    solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
-    world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
-    pairFilter_ = std::make_unique<PairFilter>();
-    world_->getPairCache()->setOverlapFilterCallback(pairFilter_.get());
-    // Static colliders are moved by hand (and their bounds updated then), so the world need
-    // not refresh every bound at every step.
-    world_->setForceUpdateAllAabbs(false);
-    Physics::CollidingLayers(0); // reads the project's physics settings (gravity included)
-    world_->setGravity(Bt(Physics::gravity));
-    gCompoundChildShapePairCallback = &ChildShapesMeet;
-    gCompoundCompoundChildShapePairCallback = &ChildShapesMeet;
-    // Resting objects settle within half a second, so "convert when asleep" reacts promptly.
-    gDeactivationTime = 0.5f;
-}
+PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}
 
-PhysicsWorld::~PhysicsWorld()
-{
-    triggerPairs_.clear();
-    collisionPairs_.clear();
-    for (auto& e : colliders_)
-        if (e && e->standalone) world_->removeRigidBody(e->standalone.get());
-    for (auto& b : bodies_)
-        if (b && b->body) world_->removeRigidBody(b->body.get());
-    bodies_.clear();
-    colliders_.clear();
-    world_.reset();
-}
+PhysicsWorld::~PhysicsWorld() = default;
 
 void PhysicsWorld::Shutdown()
 {
@@ -321,105 +237,160 @@ void PhysicsWorld::Shutdown()
     delete this;
 }
 
-PhysicsWorld::ColliderEntry* PhysicsWorld::Entry(const Collider& c) const
+PhysicsWorld::Impl::Impl() : generation(NextGeneration())
 {
-    if (c.worldSlot_ < 0 || c.worldGeneration_ != generation_ || size_t(c.worldSlot_) >= colliders_.size()) return nullptr;
-    ColliderEntry* e = colliders_[size_t(c.worldSlot_)].get();
+    config = std::make_unique<btDefaultCollisionConfiguration>();
+    dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
+    broadphase = std::make_unique<btDbvtBroadphase>();
+    solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+    world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
+    pairFilter = std::make_unique<PairFilter>();
+    world->getPairCache()->setOverlapFilterCallback(pairFilter.get());
+    // Static colliders are moved by hand (and their bounds updated then), so the world need
+    // not refresh every bound at every step.
+    world->setForceUpdateAllAabbs(false);
+    Physics::CollidingLayers(0); // reads the project's physics settings (gravity included)
+    world->setGravity(Bt(Physics::gravity));
+    gCompoundChildShapePairCallback = &ChildShapesMeet;
+    gCompoundCompoundChildShapePairCallback = &ChildShapesMeet;
+    // Resting objects settle within half a second, so "convert when asleep" reacts promptly.
+    gDeactivationTime = 0.5f;
+}
+
+PhysicsWorld::Impl::~Impl()
+{
+    triggerPairs.Clear();
+    contactPairs.Clear();
+    // The colliders may be gone already: nothing here looks at them.
+    for (auto& e : colliders)
+        if (e && e->standalone && e->standalone->isInWorld()) world->removeRigidBody(e->standalone.get());
+    for (auto& b : bodies)
+        if (b && b->body && b->body->isInWorld()) world->removeRigidBody(b->body.get());
+    bodies.clear();
+    colliders.clear();
+    world.reset();
+}
+
+ColliderEntry* PhysicsWorld::Impl::Entry(const Collider& c) const
+{
+    if (c.worldSlot_ < 0 || c.worldGeneration_ != generation || size_t(c.worldSlot_) >= colliders.size()) return nullptr;
+    ColliderEntry* e = colliders[size_t(c.worldSlot_)].get();
     return e && e->collider == &c ? e : nullptr;
 }
 
-PhysicsWorld::BodyEntry* PhysicsWorld::Entry(const Rigidbody& rb) const
+BodyEntry* PhysicsWorld::Impl::Entry(const Rigidbody& rb) const
 {
-    if (rb.worldSlot_ < 0 || rb.worldGeneration_ != generation_ || size_t(rb.worldSlot_) >= bodies_.size()) return nullptr;
-    BodyEntry* b = bodies_[size_t(rb.worldSlot_)].get();
+    if (rb.worldSlot_ < 0 || rb.worldGeneration_ != generation || size_t(rb.worldSlot_) >= bodies.size()) return nullptr;
+    BodyEntry* b = bodies[size_t(rb.worldSlot_)].get();
     return b && b->rigidbody == &rb ? b : nullptr;
 }
 
-void PhysicsWorld::AddBodyToWorld(btRigidBody& body)
+void PhysicsWorld::Impl::AddToWorld(btRigidBody& body)
 {
-    world_->addRigidBody(&body, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    world->addRigidBody(&body, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+}
+
+void PhysicsWorld::Impl::RemoveFromWorld(btRigidBody& body)
+{
+    if (!body.isInWorld()) return;
+    CatchUpListeners(); // before the object's manifolds go
+    world->removeRigidBody(&body);
+}
+
+void PhysicsWorld::Impl::EnsureBounds()
+{
+    if (!boundsStale) return;
+    boundsStale = false;
+    world->updateAabbs();
 }
 
 // ---------------------------------------------------------------- registration
 
-void PhysicsWorld::Register(Collider& c)
+void PhysicsWorld::Impl::Register(Collider& c)
 {
     if (Entry(c)) return;
-    const uint32_t slot = TakeSlot(colliders_, freeColliderSlots_);
-    colliders_[slot] = std::make_unique<ColliderEntry>();
-    colliders_[slot]->collider = &c;
+    const uint32_t slot = TakeSlot(colliders, freeColliderSlots);
+    colliders[slot] = std::make_unique<ColliderEntry>();
+    colliders[slot]->collider = &c;
+    colliders[slot]->transform = &c.transform();
+    colliders[slot]->key = detail::KeyOf(&c);
+    // A collider that comes in has no contacts yet, so being heard needs no catching up.
+    colliders[slot]->contactHeard = (c.links().hooks & detail::kCollisionHooks) != 0;
+    anyContactHeard |= colliders[slot]->contactHeard;
     c.worldSlot_ = int32_t(slot);
-    c.worldGeneration_ = generation_;
-    structureDirty_ = true;
+    c.worldGeneration_ = generation;
+    structureDirty = listsDirty = true;
 }
 
-void PhysicsWorld::Unregister(Collider& c)
+void PhysicsWorld::Impl::Unregister(Collider& c)
 {
     ColliderEntry* e = Entry(c);
     if (!e) return;
     DetachCollider(*e);
+    DropShape(*e);
     const uint32_t slot = uint32_t(c.worldSlot_);
-    colliders_[slot].reset();
-    freeColliderSlots_.push_back(slot);
+    colliders[slot].reset();
+    freeColliderSlots.push_back(slot);
     c.worldSlot_ = -1;
-    structureDirty_ = true;
+    structureDirty = listsDirty = true;
     // A collider that is going away cannot be handed to a later exit callback: its partners
     // hear of the exit now. One that is only disabled leaves at the next step.
     if (c.isDestroyRequested() || c.sceneObject()->isDestroyRequested()) FlushPairsOf(c);
 }
 
-void PhysicsWorld::Register(Rigidbody& rb)
+void PhysicsWorld::Impl::Register(Rigidbody& rb)
 {
     if (Entry(rb)) return;
-    const uint32_t slot = TakeSlot(bodies_, freeBodySlots_);
+    const uint32_t slot = TakeSlot(bodies, freeBodySlots);
     auto b = std::make_unique<BodyEntry>();
     b->rigidbody = &rb;
+    b->ref = &rb;
+    b->transform = &rb.transform();
     Transform& t = rb.transform();
     const btTransform pose = Pose(t.position(), t.rotation());
     b->motion = std::make_unique<btDefaultMotionState>(pose);
     b->empty = std::make_unique<btEmptyShape>();
     btRigidBody::btRigidBodyConstructionInfo info(1.0f, b->motion.get(), b->empty.get(), btVector3(1, 1, 1));
     b->body = std::make_unique<btRigidBody>(info);
-    b->body->setUserIndex(kBody);
+    b->body->setUserIndex(detail::kBody);
     b->body->setUserIndex2(int(slot));
     b->body->setUserPointer(b.get());
     b->body->setSleepingThresholds(0.1f, 0.1f);
     b->kinematic = !rb.isKinematic; // forces the first Reconcile to apply the motion type
-    bodies_[slot] = std::move(b);
+    bodies[slot] = std::move(b);
     rb.worldSlot_ = int32_t(slot);
-    rb.worldGeneration_ = generation_;
-    BodyEntry& entry = *bodies_[slot];
-    Reconcile(entry);
-    AddBodyToWorld(*entry.body);
-    structureDirty_ = true;
+    rb.worldGeneration_ = generation;
+    // The body joins the world with its first shape, at the next sync, so it is added once and
+    // in the order bodies came.
+    Reconcile(*bodies[slot]);
+    structureDirty = true;
 }
 
-void PhysicsWorld::Unregister(Rigidbody& rb)
+void PhysicsWorld::Impl::Unregister(Rigidbody& rb)
 {
     BodyEntry* b = Entry(rb);
     if (!b) return;
     const uint32_t slot = uint32_t(rb.worldSlot_);
     // Its colliders become static ones (or join a body further up) at the next sync.
-    for (auto& e : colliders_) {
+    for (auto& e : colliders) {
         if (!e) continue;
         if (e->ownerSlot == int32_t(slot) || e->attachedSlot == int32_t(slot)) {
             DetachCollider(*e);
-            e->shape.reset();
+            DropShape(*e);
         }
     }
-    world_->removeRigidBody(b->body.get());
-    bodies_[slot].reset();
-    freeBodySlots_.push_back(slot);
+    RemoveFromWorld(*b->body);
+    bodies[slot].reset();
+    freeBodySlots.push_back(slot);
     rb.worldSlot_ = -1;
-    structureDirty_ = true;
+    structureDirty = listsDirty = true;
 }
 
-void PhysicsWorld::DetachCollider(ColliderEntry& e)
+void PhysicsWorld::Impl::DetachCollider(ColliderEntry& e)
 {
-    if (e.ownerSlot >= 0 && size_t(e.ownerSlot) < bodies_.size() && bodies_[size_t(e.ownerSlot)]) {
-        BodyEntry& owner = *bodies_[size_t(e.ownerSlot)];
-        const uint32_t mySlot = uint32_t(e.collider->worldSlot_);
-        std::erase(owner.children, mySlot);
+    if (e.ownerSlot >= 0 && size_t(e.ownerSlot) < bodies.size() && bodies[size_t(e.ownerSlot)]) {
+        BodyEntry& owner = *bodies[size_t(e.ownerSlot)];
+        std::erase(owner.children, &e);
         owner.shapeDirty = true;
         // The compound still points at our shape: rebuild before the shape goes.
         RebuildBodyShape(owner);
@@ -427,62 +398,88 @@ void PhysicsWorld::DetachCollider(ColliderEntry& e)
     e.ownerSlot = -1;
     if (e.standalone) {
         if (!e.trigger) WakeBodiesTouching(*e.standalone);
-        world_->removeRigidBody(e.standalone.get());
+        RemoveFromWorld(*e.standalone);
         e.standalone.reset();
     }
+    listsDirty = true;
 }
 
-void PhysicsWorld::WakeBodiesTouching(const btCollisionObject& o)
+void PhysicsWorld::Impl::WakeBodiesTouching(const btCollisionObject& o)
 {
     // Bodies resting on a collider that moves or goes away must notice: Bullet leaves them
     // asleep in mid-air otherwise.
+    EnsureBounds();
     btVector3 lo, hi;
     o.getCollisionShape()->getAabb(o.getWorldTransform(), lo, hi);
     const btVector3 pad(0.05f, 0.05f, 0.05f);
-    AabbCollector near;
-    broadphase_->aabbTest(lo - pad, hi + pad, near);
+    detail::AabbCollector near;
+    broadphase->aabbTest(lo - pad, hi + pad, near);
     for (btCollisionObject* other : near.found)
         if (BodyEntry* b = BodyOf(other); b && !b->kinematic && !b->body->isActive()) b->body->activate(true);
 }
 
 // ---------------------------------------------------------------- sync
 
-void PhysicsWorld::SyncIfNeeded()
+void PhysicsWorld::Impl::Sync()
 {
-    if (structureDirty_ || Physics::autoSyncTransforms) Sync();
+    SyncShapes();
+    for (auto& b : bodies)
+        if (b) SyncBodyPoseIn(*b);
+    SyncDone();
 }
 
-void PhysicsWorld::Sync()
+void PhysicsWorld::Impl::SyncShapes()
 {
-    if (matrixDirty_) {
-        matrixDirty_ = false;
-        for (auto& b : bodies_)
-            if (b) {
-                world_->removeRigidBody(b->body.get());
-                AddBodyToWorld(*b->body);
+    CatchUpListeners();
+    // A collider's body changes only when a collider or body comes or goes (structureDirty),
+    // or when components or parents change; otherwise each collider keeps the one it has.
+    relinking = structureDirty || Component::structureVersion() != syncedVersion;
+    syncedVersion = Component::structureVersion();
+    if (matrixDirty) {
+        matrixDirty = false;
+        for (auto& b : bodies)
+            if (b && b->body->isInWorld()) {
+                RemoveFromWorld(*b->body);
+                AddToWorld(*b->body);
             }
-        for (auto& e : colliders_)
+        for (auto& e : colliders)
             if (e && e->standalone) {
-                world_->removeRigidBody(e->standalone.get());
-                AddBodyToWorld(*e->standalone);
+                RemoveFromWorld(*e->standalone);
+                AddToWorld(*e->standalone);
             }
     }
-    for (auto& b : bodies_)
+    for (auto& b : bodies)
         if (b) Reconcile(*b);
-    for (uint32_t i = 0; i < colliders_.size(); ++i)
-        if (colliders_[i]) UpdateCollider(*colliders_[i], i);
-    for (auto& b : bodies_)
+    for (uint32_t i = 0; i < colliders.size(); ++i)
+        if (colliders[i]) UpdateCollider(*colliders[i]);
+    for (auto& b : bodies)
         if (b && b->shapeDirty) RebuildBodyShape(*b);
-    for (auto& b : bodies_)
-        if (b) SyncBodyPoseIn(*b);
-    structureDirty_ = false;
+}
+
+void PhysicsWorld::Impl::SyncDone()
+{
+    if (listsDirty) RefreshLists();
+    structureDirty = false;
+}
+
+void PhysicsWorld::Impl::RefreshLists()
+{
+    listsDirty = false;
+    triggerSlots.clear();
+    followerSlots.clear();
+    for (uint32_t i = 0; i < colliders.size(); ++i) {
+        const ColliderEntry* e = colliders[i].get();
+        if (!e || !e->standalone) continue;
+        if (e->trigger) triggerSlots.push_back(i);
+        if (e->attachedSlot >= 0) followerSlots.push_back(i);
+    }
 }
 
 namespace {
 // The collider's pose in its body's (unscaled) frame, composed from the local transforms in
 // between rather than from world values, so it stays exactly the same while the body moves
 // and the compound is rebuilt only when the hierarchy really changes.
-btTransform PoseInBody(const Collider& c, const Transform& body)
+void PoseInBody(const Collider& c, const Transform& body, Vector3& position, Quaternion& rotation)
 {
     Vector3 p = c.center;
     Quaternion r = Quaternion::identity;
@@ -490,109 +487,149 @@ btTransform PoseInBody(const Collider& c, const Transform& body)
         p = t->localPosition() + t->localRotation() * Vector3::Scale(t->localScale(), p);
         r = t->localRotation() * r;
     }
-    return Pose(Vector3::Scale(body.lossyScale(), p), r);
+    position = Vector3::Scale(body.lossyScale(), p);
+    rotation = r;
 }
 } // namespace
 
-void PhysicsWorld::UpdateCollider(ColliderEntry& e, uint32_t slot)
+void PhysicsWorld::Impl::TakeShape(ColliderEntry& e, const ColliderGeometry& g, int layer)
+{
+    detail::SharedShape& shared = shapes[{detail::Sane(g), layer}];
+    if (!shared.shape) {
+        shared.shape = detail::MakeShape(g);
+        shared.shape->setUserIndex(layer);
+    }
+    ++shared.users;
+    e.shape = shared.shape.get();
+    e.geometry = g;
+    e.layer = layer;
+}
+
+void PhysicsWorld::Impl::DropShape(ColliderEntry& e)
+{
+    if (!e.shape) return;
+    e.shape = nullptr;
+    auto it = shapes.find({detail::Sane(e.geometry), e.layer});
+    if (it != shapes.end() && --it->second.users == 0) shapes.erase(it);
+}
+
+void PhysicsWorld::Impl::UpdateCollider(ColliderEntry& e)
 {
     Collider& c = *e.collider;
-    int32_t attached = -1;
-    if (Rigidbody* rb = c.attachedRigidbody())
-        if (Entry(*rb)) attached = rb->worldSlot_;
+    int32_t attached = e.attachedSlot;
+    if (relinking) {
+        attached = -1;
+        if (Rigidbody* rb = c.attachedRigidbody())
+            if (Entry(*rb)) attached = rb->worldSlot_;
+    }
     const bool trigger = c.isTrigger;
     const bool solidChild = attached >= 0 && !trigger;
     const ColliderGeometry g = c.Geometry();
     const int layer = std::clamp(c.sceneObject()->layer, 0, 31);
 
-    btTransform local = btTransform::getIdentity();
-    if (solidChild) local = PoseInBody(c, bodies_[size_t(attached)]->rigidbody->transform());
+    Vector3 localPosition;
+    Quaternion localRotation;
+    if (solidChild) PoseInBody(c, *bodies[size_t(attached)]->transform, localPosition, localRotation);
 
     const bool changed = !e.shape || !(g == e.geometry) || trigger != e.trigger || layer != e.layer ||
                          attached != e.attachedSlot || (solidChild ? attached : -1) != e.ownerSlot;
     if (changed) {
         DetachCollider(e);
-        e.shape = MakeShape(g);
-        e.shape->setUserPointer(&e);
-        e.geometry = g;
+        DropShape(e);
+        TakeShape(e, g, layer);
         e.trigger = trigger;
-        e.layer = layer;
         e.attachedSlot = attached;
+        listsDirty = true;
         if (solidChild) {
-            BodyEntry& owner = *bodies_[size_t(attached)];
-            owner.children.push_back(slot);
+            BodyEntry& owner = *bodies[size_t(attached)];
+            owner.children.push_back(&e);
             owner.shapeDirty = true;
+            owner.contactHeard |= e.contactHeard;
             e.ownerSlot = attached;
-            e.local = local;
+            e.localPosition = localPosition;
+            e.localRotation = localRotation;
+            e.local = Pose(localPosition, localRotation);
         } else {
-            btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, e.shape.get());
+            btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, e.shape);
             e.standalone = std::make_unique<btRigidBody>(info);
             int flags = e.standalone->getCollisionFlags() | btCollisionObject::CF_STATIC_OBJECT;
             if (trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
             e.standalone->setCollisionFlags(flags);
-            e.standalone->setUserIndex(kStandalone);
+            e.standalone->setUserIndex(detail::kStandalone);
             e.standalone->setUserPointer(&e);
             e.lastCenter = c.worldCenter();
             e.lastRotation = c.worldRotation();
+            e.poseSeen = true;
+            e.seenChange = e.transform->changeCount();
+            e.seenCenter = c.center;
             e.standalone->setWorldTransform(Pose(e.lastCenter, e.lastRotation));
-            AddBodyToWorld(*e.standalone);
+            AddToWorld(*e.standalone);
         }
         return;
     }
     if (solidChild) {
-        const bool moved = local.getOrigin() != e.local.getOrigin() || local.getRotation() != e.local.getRotation();
-        if (moved) {
+        BodyEntry& owner = *bodies[size_t(attached)];
+        if (SamePose(localPosition, localRotation, e.localPosition, e.localRotation)) return;
+        e.localPosition = localPosition;
+        e.localRotation = localRotation;
+        const btTransform local = Pose(localPosition, localRotation);
+        if (local.getOrigin() != e.local.getOrigin() || local.getRotation() != e.local.getRotation()) {
             e.local = local;
-            bodies_[size_t(attached)]->shapeDirty = true;
+            owner.shapeDirty = true;
         }
     } else {
         SyncStandalonePose(e);
     }
 }
 
-void PhysicsWorld::SyncStandalonePose(ColliderEntry& e)
+void PhysicsWorld::Impl::SyncStandalonePose(ColliderEntry& e)
 {
     if (!e.standalone) return;
-    const Vector3 p = e.collider->worldCenter();
-    const Quaternion q = e.collider->worldRotation();
+    const Collider& c = *e.collider;
+    const uint32_t change = e.transform->changeCount();
+    if (e.poseSeen && e.seenChange == change && detail::Same(e.seenCenter, c.center)) return;
+    const Vector3 p = c.worldCenter();
+    const Quaternion q = c.worldRotation();
+    e.poseSeen = true;
+    e.seenChange = change;
+    e.seenCenter = c.center;
     if (SamePose(p, q, e.lastCenter, e.lastRotation)) return;
     if (!Finite(p) || !std::isfinite(q.w)) return;
     if (!e.trigger) WakeBodiesTouching(*e.standalone);
     e.lastCenter = p;
     e.lastRotation = q;
     e.standalone->setWorldTransform(Pose(p, q));
-    world_->updateSingleAabb(e.standalone.get());
+    world->updateSingleAabb(e.standalone.get());
     if (!e.trigger) WakeBodiesTouching(*e.standalone);
 }
 
-void PhysicsWorld::RebuildBodyShape(BodyEntry& b)
+void PhysicsWorld::Impl::RebuildBodyShape(BodyEntry& b)
 {
     b.shapeDirty = false;
     btRigidBody& body = *b.body;
-    world_->removeRigidBody(&body);
+    RemoveFromWorld(body);
     std::unique_ptr<btCompoundShape> oldCompound = std::move(b.compound);
     b.layerBits = 0;
     btCollisionShape* shape = b.empty.get();
-    if (b.children.size() == 1 && colliders_[b.children[0]]->local.getOrigin().length2() < 1e-12f &&
-        std::abs(std::abs(colliders_[b.children[0]]->local.getRotation().getW()) - 1.0f) < 1e-7f) {
-        shape = colliders_[b.children[0]]->shape.get();
-        b.layerBits = 1u << colliders_[b.children[0]]->layer;
+    if (b.children.size() == 1 && b.children[0]->local.getOrigin().length2() < 1e-12f &&
+        std::abs(std::abs(b.children[0]->local.getRotation().getW()) - 1.0f) < 1e-7f) {
+        shape = b.children[0]->shape;
+        b.layerBits = 1u << b.children[0]->layer;
     } else if (!b.children.empty()) {
         b.compound = std::make_unique<btCompoundShape>(b.children.size() > 4);
-        for (uint32_t slot : b.children) {
-            ColliderEntry& child = *colliders_[slot];
-            b.compound->addChildShape(child.local, child.shape.get());
-            b.layerBits |= 1u << child.layer;
+        for (const ColliderEntry* child : b.children) {
+            b.compound->addChildShape(child->local, child->shape);
+            b.layerBits |= 1u << child->layer;
         }
         shape = b.compound.get();
     }
     body.setCollisionShape(shape);
     b.mass = -1.0f; // inertia follows the new shape
     ApplyMotionType(b);
-    AddBodyToWorld(body);
+    AddToWorld(body);
 }
 
-void PhysicsWorld::ApplyMotionType(BodyEntry& b)
+void PhysicsWorld::Impl::ApplyMotionType(BodyEntry& b)
 {
     btRigidBody& body = *b.body;
     const Rigidbody& rb = *b.rigidbody;
@@ -617,8 +654,8 @@ void PhysicsWorld::ApplyMotionType(BodyEntry& b)
     ApplyFactors(b);
     const bool ccd = rb.collisionDetectionMode != CollisionDetectionMode::Discrete;
     float smallest = 0.5f;
-    for (uint32_t slot : b.children) {
-        const ColliderGeometry& g = colliders_[slot]->geometry;
+    for (const ColliderEntry* child : b.children) {
+        const ColliderGeometry& g = child->geometry;
         const float size = g.kind == ColliderGeometry::Kind::Box
                                ? std::min({g.halfExtents.x, g.halfExtents.y, g.halfExtents.z})
                                : g.radius;
@@ -629,7 +666,7 @@ void PhysicsWorld::ApplyMotionType(BodyEntry& b)
     b.detection = rb.collisionDetectionMode;
 }
 
-void PhysicsWorld::ApplyFactors(BodyEntry& b)
+void PhysicsWorld::Impl::ApplyFactors(BodyEntry& b)
 {
     const RigidbodyConstraints c = b.rigidbody->constraints;
     auto axis = [&](RigidbodyConstraints f) { return HasFlag(c, f) ? 0.0f : 1.0f; };
@@ -646,13 +683,13 @@ void PhysicsWorld::ApplyFactors(BodyEntry& b)
     b.constraints = c;
 }
 
-void PhysicsWorld::Reconcile(BodyEntry& b)
+void PhysicsWorld::Impl::Reconcile(BodyEntry& b)
 {
     Rigidbody& rb = *b.rigidbody;
     btRigidBody& body = *b.body;
     if (rb.isKinematic != b.kinematic) {
         const bool wasInWorld = body.isInWorld();
-        if (wasInWorld) world_->removeRigidBody(&body);
+        RemoveFromWorld(body);
         b.kinematic = rb.isKinematic;
         Transform& t = rb.transform();
         const btTransform pose = Pose(t.position(), t.rotation());
@@ -670,7 +707,7 @@ void PhysicsWorld::Reconcile(BodyEntry& b)
             body.forceActivationState(ACTIVE_TAG);
             body.activate(true);
         }
-        if (wasInWorld) AddBodyToWorld(body);
+        if (wasInWorld) AddToWorld(body);
     }
     if (rb.mass != b.mass && !b.kinematic) ApplyMotionType(b);
     if (rb.constraints != b.constraints) ApplyFactors(b);
@@ -689,17 +726,20 @@ void PhysicsWorld::Reconcile(BodyEntry& b)
     }
 }
 
-void PhysicsWorld::Teleport(BodyEntry& b, const btTransform& t)
+void PhysicsWorld::Impl::Teleport(BodyEntry& b, const btTransform& t)
 {
     b.body->setWorldTransform(t);
     b.body->setInterpolationWorldTransform(t);
     b.motion->setWorldTransform(t);
-    if (b.body->isInWorld()) world_->updateSingleAabb(b.body.get());
+    if (b.body->isInWorld()) world->updateSingleAabb(b.body.get());
 }
 
-void PhysicsWorld::SyncBodyPoseIn(BodyEntry& b)
+void PhysicsWorld::Impl::SyncBodyPoseIn(BodyEntry& b)
 {
-    Transform& t = b.rigidbody->transform();
+    Transform& t = *b.transform;
+    const bool targets = b.hasTargetPosition || b.hasTargetRotation;
+    // Nobody has touched the transform since the pose was last taken or written.
+    if (b.written && !targets && t.changeCount() == b.writtenChange) return;
     Vector3 p = t.position();
     Quaternion q = t.rotation();
     if (b.hasTargetPosition) p = b.targetPosition;
@@ -710,14 +750,12 @@ void PhysicsWorld::SyncBodyPoseIn(BodyEntry& b)
         // Bullet moves the body to its motion state during the step and derives the velocity
         // that pushes dynamic bodies out of the way.
         b.motion->setWorldTransform(pose);
-        if (!b.written) {
-            Teleport(b, pose);
-            b.written = true;
-        }
+        if (!b.written) Teleport(b, pose);
+        b.written = true;
+        b.writtenChange = t.changeCount();
         return;
     }
-    const bool moved = !b.written || b.hasTargetPosition || b.hasTargetRotation ||
-                       !SamePose(p, q, b.writtenPosition, b.writtenRotation);
+    const bool moved = !b.written || targets || !SamePose(p, q, b.writtenPosition, b.writtenRotation);
     if (moved) {
         Teleport(b, pose);
         if (b.written) b.body->activate(true);
@@ -725,320 +763,81 @@ void PhysicsWorld::SyncBodyPoseIn(BodyEntry& b)
         b.writtenPosition = p;
         b.writtenRotation = q;
     }
+    b.writtenChange = t.changeCount();
 }
 
 // ---------------------------------------------------------------- step
 
-static void ClampAngular(btRigidBody& body, float maxAngular)
-{
-    const btVector3 w = body.getAngularVelocity();
-    const float len = w.length();
-    if (maxAngular > 0 && len > maxAngular) body.setAngularVelocity(w * (maxAngular / len));
-}
-
-void PhysicsWorld::PhysicsStep(float dt)
+void PhysicsWorld::Impl::Step(float dt)
 {
     if (dt <= 0) return;
-    Sync();
-    // Every dynamic body is given its gravity here (useGravity decides); Bullet's world-wide
-    // value only seeds bodies as they are added, so it need not follow Physics::gravity.
-    for (auto& b : bodies_) {
-        if (b) b->velocityBeforeStep = En(b->body->getLinearVelocity());
-        if (!b || b->kinematic) continue;
-        btRigidBody& body = *b->body;
-        const Rigidbody& rb = *b->rigidbody;
-        body.setGravity(rb.useGravity ? Bt(Physics::gravity) : btVector3(0, 0, 0));
-        if (b->pendingAngularAcceleration.sqrMagnitude() > 0.0f) {
-            body.setAngularVelocity(body.getAngularVelocity() +
-                                    Bt(b->pendingAngularAcceleration * dt) * body.getAngularFactor());
-            b->pendingAngularAcceleration = Vector3::zero;
+    SyncShapes();
+    for (auto& b : bodies)
+        if (b) {
+            SyncBodyPoseIn(*b);
+            PrepareForStep(*b, dt);
         }
-        ClampAngular(body, rb.maxAngularVelocity);
-    }
-    world_->stepSimulation(dt, 0, dt);
-    // Bullet refreshes bounds before it integrates, so the moved bodies' bounds would lag a
-    // step behind for the trigger tests and queries that follow.
-    world_->updateAabbs();
+    SyncDone();
+    world->stepSimulation(dt, 0, dt);
+    boundsStale = true;
     WriteBack();
     DetectAndDispatch();
 }
 
-void PhysicsWorld::WriteBack()
+void PhysicsWorld::Impl::PrepareForStep(BodyEntry& b, float dt)
 {
-    for (auto& bp : bodies_) {
+    btRigidBody& body = *b.body;
+    b.velocityBeforeStep = En(body.getLinearVelocity());
+    if (b.kinematic) return;
+    // Every dynamic body is given its gravity here (useGravity decides); Bullet's world-wide
+    // value only seeds bodies as they are added, so it need not follow Physics::gravity.
+    const Rigidbody& rb = *b.rigidbody;
+    body.setGravity(rb.useGravity ? Bt(Physics::gravity) : btVector3(0, 0, 0));
+    if (b.pendingAngularAcceleration.sqrMagnitude() > 0.0f) {
+        body.setAngularVelocity(body.getAngularVelocity() + Bt(b.pendingAngularAcceleration * dt) * body.getAngularFactor());
+        b.pendingAngularAcceleration = Vector3::zero;
+    }
+    ClampAngular(body, rb.maxAngularVelocity);
+}
+
+void PhysicsWorld::Impl::WriteBack()
+{
+    for (auto& bp : bodies) {
         if (!bp) continue;
         BodyEntry& b = *bp;
-        Transform& t = b.rigidbody->transform();
+        const bool targets = b.hasTargetPosition || b.hasTargetRotation;
+        b.hasTargetPosition = b.hasTargetRotation = false;
         if (b.kinematic) {
-            if (b.hasTargetPosition || b.hasTargetRotation) {
-                const btTransform& w = b.body->getWorldTransform();
-                t.SetPositionAndRotation(En(w.getOrigin()), En(w.getRotation()));
-            }
-        } else if (b.body->isActive() || b.hasTargetPosition || b.hasTargetRotation) {
-            ClampAngular(*b.body, b.rigidbody->maxAngularVelocity);
+            if (!targets) continue;
+            Transform& t = *b.transform;
             const btTransform& w = b.body->getWorldTransform();
-            t.SetPositionAndRotation(En(w.getOrigin()), En(w.getRotation()).normalized());
+            t.SetPositionAndRotation(En(w.getOrigin()), En(w.getRotation()));
+            continue;
+        }
+        if (!b.body->isActive() && !targets) continue;
+        ClampAngular(*b.body, b.rigidbody->maxAngularVelocity);
+        Transform& t = *b.transform;
+        const btTransform& w = b.body->getWorldTransform();
+        t.SetPositionAndRotation(En(w.getOrigin()), En(w.getRotation()).normalized());
+        // What position() and rotation() now return; a root's are its local values, as is.
+        if (t.parent()) {
             b.writtenPosition = t.position();
             b.writtenRotation = t.rotation();
-            b.written = true;
+        } else {
+            b.writtenPosition = t.localPosition();
+            b.writtenRotation = t.localRotation();
         }
-        b.hasTargetPosition = b.hasTargetRotation = false;
+        b.written = true;
+        b.writtenChange = t.changeCount();
     }
     // Triggers and plain colliders under moving bodies follow them.
-    for (auto& e : colliders_)
-        if (e && e->standalone && e->attachedSlot >= 0) SyncStandalonePose(*e);
-}
-
-namespace {
-
-// What one object (a trigger's own, or a query's probe) touches.
-struct ProbeContacts : btCollisionWorld::ContactResultCallback {
-    const btCollisionObject* self = nullptr;
-
-    bool needsCollision(btBroadphaseProxy* proxy) const override { return proxy->m_clientObject != self; }
-    // The collider on the other side of a point that touches; null for a point still apart.
-    PhysicsWorld::ColliderEntry* Touched(const btManifoldPoint& cp, const btCollisionObjectWrapper* w0,
-                                         const btCollisionObjectWrapper* w1) const
-    {
-        if (cp.getDistance() > 0.0f) return nullptr;
-        const btCollisionObjectWrapper* other = w0->getCollisionObject() == self ? w1 : w0;
-        return EntryOfShape(other->getCollisionShape());
-    }
-};
-
-struct TriggerContacts final : ProbeContacts {
-    const PhysicsWorld::ColliderEntry* me = nullptr;
-    std::vector<PhysicsWorld::ColliderEntry*> found;
-
-    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
-                             const btCollisionObjectWrapper* w1, int, int) override
-    {
-        auto* e = Touched(cp, w0, w1);
-        if (!e || e == me || !e->collider) return 0;
-        if (me->attachedSlot >= 0 && e->attachedSlot == me->attachedSlot) return 0; // parts of one body
-        if (!Physics::LayersCollide(me->layer, e->layer)) return 0;
-        if (std::find(found.begin(), found.end(), e) == found.end()) found.push_back(e);
-        return 0;
-    }
-};
-
-// Every component of the collider's object, and of its body's object when that is another.
-std::vector<Ref<Component>> Receivers(Collider& c)
-{
-    std::vector<Ref<Component>> out;
-    SceneObject* o = c.sceneObject();
-    if (!o || o->isDestroyRequested()) return out;
-    for (size_t i = 0; i < o->componentCount(); ++i) out.emplace_back(o->componentAt(i));
-    if (Rigidbody* rb = c.attachedRigidbody()) {
-        SceneObject* ro = rb->sceneObject();
-        if (ro != o && !ro->isDestroyRequested())
-            for (size_t i = 0; i < ro->componentCount(); ++i) out.emplace_back(ro->componentAt(i));
-    }
-    return out;
-}
-
-enum class Phase { Enter, Stay, Exit };
-
-void DeliverTrigger(Phase phase, const Ref<Collider>& self, const Ref<Collider>& other)
-{
-    Collider* s = self.get();
-    if (!s || !other) return;
-    for (const Ref<Component>& r : Receivers(*s)) {
-        Component* comp = r.get();
-        Collider* o = other.get();
-        if (!o) return;
-        if (!comp || comp->isDestroyRequested()) continue;
-        switch (phase) {
-        case Phase::Enter: comp->OnTriggerEnter(*o); break;
-        case Phase::Stay: comp->OnTriggerStay(*o); break;
-        case Phase::Exit: comp->OnTriggerExit(*o); break;
-        }
-    }
-}
-
-void DeliverCollision(Phase phase, const Ref<Collider>& self, const Collision& collision)
-{
-    Collider* s = self.get();
-    if (!s || !collision.collider) return;
-    for (const Ref<Component>& r : Receivers(*s)) {
-        Component* comp = r.get();
-        if (!collision.collider) return;
-        if (!comp || comp->isDestroyRequested()) continue;
-        switch (phase) {
-        case Phase::Enter: comp->OnCollisionEnter(collision); break;
-        case Phase::Stay: comp->OnCollisionStay(collision); break;
-        case Phase::Exit: comp->OnCollisionExit(collision); break;
-        }
-    }
-}
-
-Collision ExitCollision(Collider* other)
-{
-    Collision c;
-    c.collider = other;
-    if (other) c.rigidbody = other->attachedRigidbody();
-    return c;
-}
-
-} // namespace
-
-void PhysicsWorld::DetectAndDispatch()
-{
-    // Trigger overlaps: every enabled trigger against everything its volume touches, whatever
-    // the bodies' motion types (a kinematic camera collider entering a static portal slab).
-    std::vector<Pair> triggers;
-    std::unordered_set<uint64_t> seen;
-    auto pairKey = [](uint64_t k0, uint64_t k1) { return k0 * 0x9E3779B97F4A7C15ull ^ k1; };
-    for (auto& ep : colliders_) {
-        if (!ep || !ep->standalone || !ep->trigger) continue;
-        TriggerContacts cb;
-        cb.self = ep->standalone.get();
-        cb.me = ep.get();
-        world_->contactTest(ep->standalone.get(), cb);
-        for (ColliderEntry* other : cb.found) {
-            uint64_t k0 = KeyOf(ep->collider), k1 = KeyOf(other->collider);
-            Ref<Collider> a(ep->collider), b(other->collider);
-            if (k1 < k0) {
-                std::swap(k0, k1);
-                std::swap(a, b);
-            }
-            if (!seen.insert(pairKey(k0, k1)).second) continue;
-            Pair p;
-            p.a = a;
-            p.b = b;
-            p.key0 = k0;
-            p.key1 = k1;
-            triggers.push_back(std::move(p));
-        }
-    }
-
-    // Solid contacts from Bullet's manifolds, grouped per collider pair.
-    std::vector<Pair> contacts;
-    std::unordered_map<uint64_t, size_t> contactIndex;
-    const int manifolds = dispatcher_->getNumManifolds();
-    for (int i = 0; i < manifolds; ++i) {
-        btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
-        const btCollisionObject* o0 = m->getBody0();
-        const btCollisionObject* o1 = m->getBody1();
-        for (int j = 0; j < m->getNumContacts(); ++j) {
-            const btManifoldPoint& pt = m->getContactPoint(j);
-            if (pt.getDistance() > kContactSlop) continue;
-            ColliderEntry* e0 = EntryOfChild(o0, pt.m_index0);
-            ColliderEntry* e1 = EntryOfChild(o1, pt.m_index1);
-            if (!e0 || !e1 || !e0->collider || !e1->collider || e0 == e1) continue;
-            uint64_t k0 = KeyOf(e0->collider), k1 = KeyOf(e1->collider);
-            const btCollisionObject* ob0 = o0;
-            const btCollisionObject* ob1 = o1;
-            btVector3 normalOnB = pt.m_normalWorldOnB; // points from o1 towards o0
-            if (k1 < k0) {
-                std::swap(k0, k1);
-                std::swap(e0, e1);
-                std::swap(ob0, ob1);
-                normalOnB = -normalOnB;
-            }
-            const uint64_t key = pairKey(k0, k1);
-            auto [it, inserted] = contactIndex.try_emplace(key, contacts.size());
-            if (inserted) {
-                Pair p;
-                p.a = e0->collider;
-                p.b = e1->collider;
-                p.key0 = k0;
-                p.key1 = k1;
-                // As the two met, not after the solver has stopped them.
-                auto velocityOf = [](const btCollisionObject* o) {
-                    const BodyEntry* b = BodyOf(o);
-                    return b ? b->velocityBeforeStep : Vector3::zero;
-                };
-                const Vector3 v0 = velocityOf(ob0), v1 = velocityOf(ob1);
-                p.collisionA.collider = e1->collider;
-                p.collisionA.rigidbody = e1->collider->attachedRigidbody();
-                p.collisionA.relativeVelocity = v1 - v0;
-                p.collisionB.collider = e0->collider;
-                p.collisionB.rigidbody = e0->collider->attachedRigidbody();
-                p.collisionB.relativeVelocity = v0 - v1;
-                contacts.push_back(std::move(p));
-            }
-            Pair& p = contacts[it->second];
-            const Vector3 point = En((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
-            const Vector3 n = En(normalOnB);
-            const float impulse = pt.getAppliedImpulse();
-            p.collisionA.contacts.push_back({point, n, pt.getDistance(), p.a, p.b});
-            p.collisionB.contacts.push_back({point, -n, pt.getDistance(), p.b, p.a});
-            p.collisionA.impulse += n * impulse;
-            p.collisionB.impulse -= n * impulse;
-        }
-    }
-
-    // Enter and stay in the order found, then exits of the pairs that ended.
-    struct Event {
-        bool trigger;
-        Phase phase;
-        Pair pair;
-    };
-    std::vector<Event> events;
-    auto diff = [&](std::vector<Pair>& previous, std::vector<Pair>& current, bool trigger) {
-        std::unordered_set<uint64_t> before, now;
-        for (const Pair& p : previous) before.insert(pairKey(p.key0, p.key1));
-        for (const Pair& p : current) {
-            now.insert(pairKey(p.key0, p.key1));
-            events.push_back({trigger, before.count(pairKey(p.key0, p.key1)) ? Phase::Stay : Phase::Enter, p});
-        }
-        for (const Pair& p : previous)
-            if (!now.count(pairKey(p.key0, p.key1))) events.push_back({trigger, Phase::Exit, p});
-        previous = std::move(current);
-    };
-    diff(triggerPairs_, triggers, true);
-    diff(collisionPairs_, contacts, false);
-
-    for (Event& ev : events) {
-        if (ev.trigger) {
-            DeliverTrigger(ev.phase, ev.pair.a, ev.pair.b);
-            DeliverTrigger(ev.phase, ev.pair.b, ev.pair.a);
-        } else {
-            if (ev.phase == Phase::Exit) {
-                ev.pair.collisionA.contacts.clear();
-                ev.pair.collisionB.contacts.clear();
-                ev.pair.collisionA.impulse = ev.pair.collisionB.impulse = Vector3::zero;
-            }
-            DeliverCollision(ev.phase, ev.pair.a, ev.pair.collisionA);
-            DeliverCollision(ev.phase, ev.pair.b, ev.pair.collisionB);
-        }
-    }
-}
-
-void PhysicsWorld::FlushPairsOf(Collider& c)
-{
-    const uint64_t key = KeyOf(&c);
-    struct Ended {
-        bool trigger;
-        Ref<Collider> partner;
-    };
-    std::vector<Ended> ended;
-    auto take = [&](std::vector<Pair>& pairs, bool trigger) {
-        std::erase_if(pairs, [&](const Pair& p) {
-            if (p.key0 != key && p.key1 != key) return false;
-            ended.push_back({trigger, p.key0 == key ? p.b : p.a});
-            return true;
-        });
-    };
-    take(triggerPairs_, true);
-    take(collisionPairs_, false);
-    // Both sides hear it; components that are going away themselves are skipped.
-    const Ref<Collider> self(&c);
-    for (const Ended& e : ended) {
-        if (e.trigger) {
-            DeliverTrigger(Phase::Exit, e.partner, self);
-            DeliverTrigger(Phase::Exit, self, e.partner);
-        } else {
-            DeliverCollision(Phase::Exit, e.partner, ExitCollision(&c));
-            DeliverCollision(Phase::Exit, self, ExitCollision(e.partner.get()));
-        }
-    }
+    for (uint32_t slot : followerSlots)
+        if (ColliderEntry* e = colliders[slot].get()) SyncStandalonePose(*e);
 }
 
 // ---------------------------------------------------------------- rigidbody operations
 
-PhysicsWorld::BodyEntry* PhysicsWorld::Prepared(Rigidbody& rb)
+BodyEntry* PhysicsWorld::Impl::Prepared(Rigidbody& rb)
 {
     BodyEntry* b = Entry(rb);
     if (b) Reconcile(*b);
@@ -1047,13 +846,13 @@ PhysicsWorld::BodyEntry* PhysicsWorld::Prepared(Rigidbody& rb)
 
 Vector3 PhysicsWorld::Velocity(Rigidbody& rb)
 {
-    BodyEntry* b = Prepared(rb);
+    BodyEntry* b = impl_->Prepared(rb);
     return b ? En(b->body->getLinearVelocity()) : Vector3::zero;
 }
 
 void PhysicsWorld::SetVelocity(Rigidbody& rb, Vector3 v)
 {
-    BodyEntry* b = Prepared(rb);
+    BodyEntry* b = impl_->Prepared(rb);
     if (!b || b->kinematic) return;
     b->body->setLinearVelocity(Bt(v) * b->body->getLinearFactor());
     if (v.sqrMagnitude() > 0) b->body->activate(true);
@@ -1061,13 +860,13 @@ void PhysicsWorld::SetVelocity(Rigidbody& rb, Vector3 v)
 
 Vector3 PhysicsWorld::AngularVelocity(Rigidbody& rb)
 {
-    BodyEntry* b = Prepared(rb);
+    BodyEntry* b = impl_->Prepared(rb);
     return b ? En(b->body->getAngularVelocity()) : Vector3::zero;
 }
 
 void PhysicsWorld::SetAngularVelocity(Rigidbody& rb, Vector3 w)
 {
-    BodyEntry* b = Prepared(rb);
+    BodyEntry* b = impl_->Prepared(rb);
     if (!b || b->kinematic) return;
     b->body->setAngularVelocity(Bt(w) * b->body->getAngularFactor());
     if (w.sqrMagnitude() > 0) b->body->activate(true);
@@ -1075,7 +874,7 @@ void PhysicsWorld::SetAngularVelocity(Rigidbody& rb, Vector3 w)
 
 void PhysicsWorld::AddForce(Rigidbody& rb, Vector3 force, ForceMode mode)
 {
-    BodyEntry* b = Prepared(rb);
+    BodyEntry* b = impl_->Prepared(rb);
     if (!b || b->kinematic) return;
     btRigidBody& body = *b->body;
     const btVector3 f = Bt(force);
@@ -1090,7 +889,7 @@ void PhysicsWorld::AddForce(Rigidbody& rb, Vector3 force, ForceMode mode)
 
 void PhysicsWorld::AddTorque(Rigidbody& rb, Vector3 torque, ForceMode mode)
 {
-    BodyEntry* b = Prepared(rb);
+    BodyEntry* b = impl_->Prepared(rb);
     if (!b || b->kinematic) return;
     btRigidBody& body = *b->body;
     const btVector3 t = Bt(torque);
@@ -1105,7 +904,7 @@ void PhysicsWorld::AddTorque(Rigidbody& rb, Vector3 torque, ForceMode mode)
 
 void PhysicsWorld::AddForceAtPosition(Rigidbody& rb, Vector3 force, Vector3 position, ForceMode mode)
 {
-    BodyEntry* b = Prepared(rb);
+    BodyEntry* b = impl_->Prepared(rb);
     if (!b || b->kinematic) return;
     const Vector3 arm = position - En(b->body->getCenterOfMassPosition());
     AddForce(rb, force, mode);
@@ -1123,7 +922,7 @@ void PhysicsWorld::AddForceAtPosition(Rigidbody& rb, Vector3 force, Vector3 posi
 
 void PhysicsWorld::MovePosition(Rigidbody& rb, Vector3 position)
 {
-    BodyEntry* b = Prepared(rb);
+    BodyEntry* b = impl_->Prepared(rb);
     if (!b) return;
     b->hasTargetPosition = true;
     b->targetPosition = position;
@@ -1132,7 +931,7 @@ void PhysicsWorld::MovePosition(Rigidbody& rb, Vector3 position)
 
 void PhysicsWorld::MoveRotation(Rigidbody& rb, Quaternion rotation)
 {
-    BodyEntry* b = Prepared(rb);
+    BodyEntry* b = impl_->Prepared(rb);
     if (!b) return;
     b->hasTargetRotation = true;
     b->targetRotation = rotation.normalized();
@@ -1141,7 +940,7 @@ void PhysicsWorld::MoveRotation(Rigidbody& rb, Quaternion rotation)
 
 bool PhysicsWorld::BodyPose(Rigidbody& rb, Vector3& position, Quaternion& rotation)
 {
-    BodyEntry* b = Prepared(rb);
+    BodyEntry* b = impl_->Prepared(rb);
     if (!b) return false;
     const btTransform& t = b->body->getWorldTransform();
     position = En(t.getOrigin());
@@ -1151,7 +950,7 @@ bool PhysicsWorld::BodyPose(Rigidbody& rb, Vector3& position, Quaternion& rotati
 
 bool PhysicsWorld::IsSleeping(Rigidbody& rb)
 {
-    BodyEntry* b = Prepared(rb);
+    BodyEntry* b = impl_->Prepared(rb);
     if (!b) return false;
     if (b->kinematic) return b->kinematicAsleep;
     return !b->body->isActive();
@@ -1159,7 +958,7 @@ bool PhysicsWorld::IsSleeping(Rigidbody& rb)
 
 void PhysicsWorld::Sleep(Rigidbody& rb)
 {
-    BodyEntry* b = Prepared(rb);
+    BodyEntry* b = impl_->Prepared(rb);
     if (!b) return;
     if (b->kinematic) {
         b->kinematicAsleep = true;
@@ -1173,7 +972,7 @@ void PhysicsWorld::Sleep(Rigidbody& rb)
 
 void PhysicsWorld::WakeUp(Rigidbody& rb)
 {
-    BodyEntry* b = Prepared(rb);
+    BodyEntry* b = impl_->Prepared(rb);
     if (!b) return;
     b->kinematicAsleep = false;
     if (!b->kinematic) {
@@ -1182,172 +981,28 @@ void PhysicsWorld::WakeUp(Rigidbody& rb)
     }
 }
 
-// ---------------------------------------------------------------- queries
+// ---------------------------------------------------------------- the rest of the surface
 
-namespace {
+void PhysicsWorld::PhysicsStep(float dt) { impl_->Step(dt); }
+void PhysicsWorld::Register(Collider& c) { impl_->Register(c); }
+void PhysicsWorld::Unregister(Collider& c) { impl_->Unregister(c); }
+void PhysicsWorld::Register(Rigidbody& rb) { impl_->Register(rb); }
+void PhysicsWorld::Unregister(Rigidbody& rb) { impl_->Unregister(rb); }
+bool PhysicsWorld::IsRegistered(const Rigidbody& rb) const { return impl_->Entry(rb) != nullptr; }
+void PhysicsWorld::Sync() { impl_->Sync(); }
+void PhysicsWorld::MatrixChanged() { impl_->matrixDirty = impl_->structureDirty = true; }
 
-// Query hits come from a shape of the object: a compound's child, or the object's own shape.
-const PhysicsWorld::ColliderEntry* EntryOfHit(const btCollisionObject* o, const btCollisionWorld::LocalShapeInfo* info)
+void PhysicsWorld::SyncIfNeeded()
 {
-    return EntryOfChild(o, info ? info->m_triangleIndex : -1);
+    if (impl_->structureDirty || Physics::autoSyncTransforms) impl_->Sync();
 }
 
-btVector3 HitNormal(const btCollisionObject* o, const btVector3& normal, bool normalInWorldSpace)
+int PhysicsWorld::ContactPointCount() const
 {
-    const btVector3 n = normalInWorldSpace ? normal : o->getWorldTransform().getBasis() * normal;
-    return n.length2() > 0 ? n.normalized() : n;
-}
-
-// A collider is reported once, at its nearest entry.
-void KeepNearest(std::vector<RaycastHit>& out, const RaycastHit& hit)
-{
-    for (RaycastHit& old : out)
-        if (old.collider == hit.collider) {
-            if (hit.distance < old.distance) old = hit;
-            return;
-        }
-    out.push_back(hit);
-}
-
-struct RayCollector final : btCollisionWorld::RayResultCallback {
-    btVector3 from, to;
-    float length = 0;
-    int32_t mask = -1;
-    bool triggers = true;
-    bool nearestOnly = false;
-    std::vector<RaycastHit>* out = nullptr;
-
-    bool needsCollision(btBroadphaseProxy*) const override { return true; }
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override
-    {
-        const auto* e = EntryOfHit(r.m_collisionObject, r.m_localShapeInfo);
-        if (!Accept(e, mask, triggers)) return m_closestHitFraction;
-        // Bullet may or may not report the far side of a shape the ray starts in; such a
-        // collider is never a surface the ray enters (RaycastAll adds it at distance 0).
-        if (e->collider->ContainsPoint(En(from))) return m_closestHitFraction;
-        KeepNearest(*out, {e->collider, En(from.lerp(to, r.m_hitFraction)),
-                           En(HitNormal(r.m_collisionObject, r.m_hitNormalLocal, normalInWorldSpace)),
-                           r.m_hitFraction * length});
-        m_collisionObject = r.m_collisionObject;
-        if (nearestOnly) {
-            m_closestHitFraction = r.m_hitFraction;
-            return r.m_hitFraction;
-        }
-        return m_closestHitFraction;
-    }
-};
-
-struct SweepCollector final : btCollisionWorld::ConvexResultCallback {
-    float length = 0;
-    int32_t mask = -1;
-    bool triggers = true;
-    std::vector<Collider*> skip; // already reported as overlapping at the start
-    std::vector<RaycastHit>* out = nullptr;
-
-    bool needsCollision(btBroadphaseProxy*) const override { return true; }
-    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override
-    {
-        const auto* e = EntryOfHit(r.m_hitCollisionObject, r.m_localShapeInfo);
-        if (!Accept(e, mask, triggers)) return m_closestHitFraction;
-        if (std::find(skip.begin(), skip.end(), e->collider) != skip.end()) return m_closestHitFraction;
-        KeepNearest(*out, {e->collider, En(r.m_hitPointLocal),
-                           En(HitNormal(r.m_hitCollisionObject, r.m_hitNormalLocal, normalInWorldSpace)),
-                           r.m_hitFraction * length});
-        return m_closestHitFraction;
-    }
-};
-
-struct OverlapCollector final : ProbeContacts {
-    int32_t mask = -1;
-    bool triggers = true;
-    bool stopAtFirst = false;
-    std::vector<Collider*>* out = nullptr;
-
-    bool needsCollision(btBroadphaseProxy* proxy) const override
-    {
-        return !(stopAtFirst && !out->empty()) && ProbeContacts::needsCollision(proxy);
-    }
-    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
-                             const btCollisionObjectWrapper* w1, int, int) override
-    {
-        auto* e = Touched(cp, w0, w1);
-        if (!Accept(e, mask, triggers)) return 0;
-        if (std::find(out->begin(), out->end(), e->collider) == out->end()) out->push_back(e->collider);
-        return 0;
-    }
-};
-
-} // namespace
-
-void PhysicsWorld::RayAll(Vector3 from, Vector3 dir, float maxDistance, int32_t mask, bool triggers,
-                          bool nearestOnly, std::vector<RaycastHit>& out)
-{
-    const float length = std::min(maxDistance, kMaxQueryDistance);
-    if (!(length > 0) || dir.sqrMagnitude() == 0 || !Finite(from) || !Finite(dir)) return;
-    RayCollector cb;
-    cb.from = Bt(from);
-    cb.to = Bt(from + dir * length);
-    cb.length = length;
-    cb.mask = mask;
-    cb.triggers = triggers;
-    cb.nearestOnly = nearestOnly;
-    cb.out = &out;
-    world_->rayTest(cb.from, cb.to, cb);
-}
-
-void PhysicsWorld::StartInside(Vector3 point, int32_t mask, bool triggers, Vector3 dir, std::vector<RaycastHit>& out)
-{
-    if (!Finite(point) || !Finite(dir)) return;
-    AabbCollector near;
-    const btVector3 p = Bt(point), e(1e-4f, 1e-4f, 1e-4f);
-    broadphase_->aabbTest(p - e, p + e, near);
-    for (btCollisionObject* o : near.found) {
-        auto consider = [&](const ColliderEntry* entry) {
-            if (Accept(entry, mask, triggers) && entry->collider->ContainsPoint(point))
-                KeepNearest(out, {entry->collider, point, -dir, 0.0f});
-        };
-        if (auto* s = StandaloneOf(o)) consider(s);
-        else if (auto* b = BodyOf(o))
-            for (uint32_t slot : b->children) consider(colliders_[slot].get());
-    }
-}
-
-void PhysicsWorld::SphereAll(Vector3 from, float radius, Vector3 dir, float maxDistance, int32_t mask, bool triggers,
-                             bool includeStartOverlaps, std::vector<RaycastHit>& out)
-{
-    const float length = std::min(maxDistance, kMaxQueryDistance);
-    if (!(radius > 0) || !std::isfinite(radius) || dir.sqrMagnitude() == 0 || !Finite(from) || !Finite(dir)) return;
-    btSphereShape sphere(radius);
-    std::vector<Collider*> overlapping;
-    Overlap(sphere, from, Quaternion::identity, mask, triggers, false, overlapping);
-    if (includeStartOverlaps)
-        for (Collider* c : overlapping) out.push_back({Ref<Collider>(c), from, -dir, 0.0f});
-    if (!(length > 0)) return;
-    SweepCollector cb;
-    cb.skip = std::move(overlapping);
-    cb.length = length;
-    cb.mask = mask;
-    cb.triggers = triggers;
-    cb.out = &out;
-    const btTransform start = Pose(from, Quaternion::identity);
-    const btTransform end = Pose(from + dir * length, Quaternion::identity);
-    world_->convexSweepTest(&sphere, start, end, cb);
-}
-
-void PhysicsWorld::Overlap(btCollisionShape& shape, Vector3 position, Quaternion rotation, int32_t mask, bool triggers,
-                           bool stopAtFirst, std::vector<Collider*>& out)
-{
-    if (!Finite(position)) return;
-    btCollisionObject probe;
-    probe.setCollisionShape(&shape);
-    probe.setWorldTransform(Pose(position, rotation));
-    OverlapCollector cb;
-    cb.self = &probe;
-    cb.mask = mask;
-    cb.triggers = triggers;
-    cb.stopAtFirst = stopAtFirst;
-    cb.out = &out;
-    world_->contactTest(&probe, cb);
+    int n = 0;
+    for (int i = 0; i < impl_->dispatcher->getNumManifolds(); ++i)
+        n += impl_->dispatcher->getManifoldByIndexInternal(i)->getNumContacts();
+    return n;
 }
 
 } // namespace engine
