@@ -146,7 +146,8 @@ struct LayerRules {
         std::vector<std::string> problems;
         const std::string layer = LayerOf(file);
         if (layer.empty()) return {file + ": no row of the layer table covers this file"};
-        const bool isSource = file.ends_with(".cpp");
+        // A layer's detail/ headers are private to it: they count as its sources.
+        const bool isSource = file.ends_with(".cpp") || file.find("/detail/") != std::string::npos;
         std::stringstream in(text);
         int lineNumber = 0;
         for (std::string line; std::getline(in, line);) {
@@ -167,6 +168,8 @@ struct LayerRules {
             }
             const std::string targetLayer = LayerOf(target);
             if (targetLayer.empty()) problems.push_back(at + "a file outside the layers");
+            else if (targetLayer != layer && target.find("/detail/") != std::string::npos)
+                problems.push_back(at + "a private header of " + targetLayer);
             else if (!MayInclude(layer, targetLayer)) problems.push_back(at + layer + " may not include " + targetLayer);
         }
         return problems;
@@ -220,6 +223,9 @@ TEST(LayerTest, TheCheckerFindsEachKindOfBreach)
         {"engine/physics/PhysicsWorld.h", "#include <btBulletDynamicsCommon.h>\n",
          {"engine/physics/PhysicsWorld.h:1: includes btBulletDynamicsCommon.h: Bullet is not allowed in engine/physics headers"}},
         {"engine/physics/PhysicsWorld.cpp", "#include <BulletCollision/X.h>\n#include <vector>\n", {}},
+        {"engine/physics/detail/WorldImpl.h", "#include <btBulletDynamicsCommon.h>\n", {}},
+        {"engine/scene/A.cpp", "#include \"engine/core/detail/Slots.h\"\n",
+         {"engine/scene/A.cpp:1: includes engine/core/detail/Slots.h: a private header of engine/core"}},
         {"game/core/Configuration.h", "#include \"game/world/CameraRigManager.h\"\n",
          {"game/core/Configuration.h:1: includes game/world/CameraRigManager.h: game/core may not include game/world"}},
         {"game/world/A.cpp", "  #include \"game/core/B.h\"\n#include \"game/player/C.h\"\n#include \"engine/render/D.h\"\n", {}},
