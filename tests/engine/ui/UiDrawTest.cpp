@@ -71,6 +71,7 @@ protected:
             }
         return n;
     }
+    // Into the test scratch folder, never the folder the tests run from.
     static void WritePng(const std::string& file, const std::vector<unsigned char>& px)
     {
         // GL rows run bottom up; PNG rows top down.
@@ -119,7 +120,7 @@ TEST_F(UiDrawTest, UiDemoSceneDrawsEveryWidgetAndAPictureIsWritten)
     ASSERT_TRUE(SceneManager::LoadSceneNow(SceneManager::BuildIndexOf("UiDemo")));
     Step(30);
     auto px = DrawFrame();
-    WritePng("ui_demo.png", px);
+    WritePng(::testing::TempDir() + "ui_demo.png", px);
 
     // The calm background at a corner, the white button near the panel's left column.
     const Color32 corner = At(px, 5, 5);
@@ -136,7 +137,7 @@ TEST_F(UiDrawTest, UiDemoSceneDrawsEveryWidgetAndAPictureIsWritten)
     ASSERT_TRUE(EventSystem::QueueClick("Canvas/Panel/Dropdown", why)) << why;
     Step(2);
     px = DrawFrame();
-    WritePng("ui_demo_dropdown.png", px);
+    WritePng(::testing::TempDir() + "ui_demo_dropdown.png", px);
     SceneObject* list = Find("Canvas/Panel/Dropdown/Dropdown List");
     ASSERT_NE(list, nullptr);
     const Rect l = list->GetComponent<RectTransform>()->screenRect();
