@@ -105,6 +105,14 @@ void Log::CloseFile()
     State().file.close();
 }
 
+std::string Log::Printable(std::string_view text)
+{
+    std::string shown(text);
+    for (char& c : shown)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    return shown;
+}
+
 bool Log::Contains(std::string_view text) { return CountContaining(text) > 0; }
 
 int Log::CountContaining(std::string_view text)

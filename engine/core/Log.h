@@ -41,6 +41,10 @@ public:
     static void ClearRecord();
     static int ErrorCount();
 
+    // Text from outside (a path, a stored key) as a log line may show it: control characters
+    // become '?', so no input can break or forge a line.
+    static std::string Printable(std::string_view text);
+
     template <class... Args>
     static std::string Concat(const Args&... args)
     {

@@ -25,15 +25,6 @@ constexpr int kKindFloat = 1;
 
 using Value = std::variant<int, float>;
 
-// Keys come from the store's bytes: no control characters in a log line.
-std::string Printable(std::string_view key)
-{
-    std::string shown(key);
-    for (char& c : shown)
-        if (static_cast<unsigned char>(c) < 0x20) c = '?';
-    return shown;
-}
-
 // A row as this build writes it, or why not.
 std::optional<Value> ReadRow(const SqliteDatabase::Statement& row, std::string& why)
 {
@@ -142,7 +133,7 @@ struct Store {
             if (const std::optional<Value> v = ReadRow(all, why)) {
                 values[key] = *v;
             } else if (++bad <= kBadRowsListed) {
-                Log::Warning("key-value store \"", path, "\": \"", Printable(key), "\" ", why, "; it reads as absent (the default)");
+                Log::Warning("key-value store \"", path, "\": \"", Log::Printable(key), "\" ", why, "; it reads as absent (the default)");
             }
         }
         if (bad > kBadRowsListed)
@@ -231,7 +222,7 @@ void KeyValueStore::SetFloat(std::string_view key, float value)
 {
     // SQLite keeps a NaN as NULL, which the table refuses: one would fail every later save.
     if (std::isnan(value)) {
-        Log::Warning("key-value store: \"", Printable(key), "\" not set: NaN is not a value");
+        Log::Warning("key-value store: \"", Log::Printable(key), "\" not set: NaN is not a value");
         return;
     }
     S().Set(key, value);

@@ -53,10 +53,7 @@ std::string Paths::Join(std::string_view base, std::string_view relative)
 {
     std::string out, reason;
     if (ConfinedPath::Resolve(base, relative, out, reason)) return out;
-    std::string shown(relative); // the name may come from outside: no control bytes in the log
-    for (char& c : shown)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
-    Log::Error("path \"", shown, "\" refused under \"", base, "\": ", reason);
+    Log::Error("path \"", Log::Printable(relative), "\" refused under \"", base, "\": ", reason);
     return std::string();
 }
 

@@ -58,10 +58,7 @@ bool ParseFloat(std::string_view text, float& out)
 std::string SaveData::getLocalFileName(std::string_view key)
 {
     if (!SafeFileKey(key)) {
-        std::string shown(key);
-        for (char& c : shown)
-            if (static_cast<unsigned char>(c) < 0x20) c = '?';
-        Log::Error("save data: key \"", shown, "\" refused for local storage: it would name a file outside the data folder");
+        Log::Error("save data: key \"", Log::Printable(key), "\" refused for local storage: it would name a file outside the data folder");
         return {};
     }
     return Paths::userDataFolder() + "/" + std::string(key) + ".txt";
