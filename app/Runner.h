@@ -33,6 +33,11 @@ public:
     // A display counts when DISPLAY or WAYLAND_DISPLAY is set and SDL is not told to render
     // offscreen or to a dummy driver.
     static bool DisplayAvailable(const Environment& environment);
+    // SDL_VIDEODRIVER=offscreen: no display, but GL draws (play runs then draw headless).
+    static bool OffscreenRequested(const Environment& environment);
+
+    // A run that draws and prints --stats times its passes apart every this many frames.
+    static constexpr int kPassSampleInterval = 8;
     // $XDG_DATA_HOME/threshold, else ~/.local/share/threshold.
     static std::string DefaultDataDir(const Environment& environment);
 

@@ -8,12 +8,12 @@
 #include <link.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-#include <chrono>
-#include <cmath>
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
@@ -36,6 +36,15 @@ namespace engine {
 namespace {
 
 using detail::FrameData;
+using Clock = std::chrono::steady_clock;
+
+// When this frame's drawing began: the CPU's share of it runs from here to the present.
+Clock::time_point g_frameBegin;
+
+double MillisecondsSince(Clock::time_point begin)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
+}
 
 struct DrawItem {
     Renderer* renderer;
@@ -210,6 +219,32 @@ std::optional<ViewArea> SeenArea(const Texture* target, const std::vector<Camera
 }
 } // namespace
 
+const char* RenderPassName(RenderPass pass)
+{
+    switch (pass) {
+    case RenderPass::TargetCameras: return "target cameras";
+    case RenderPass::ScreenCameras: return "screen cameras";
+    case RenderPass::Ui: return "UI";
+    case RenderPass::Present: return "present";
+    }
+    return "?";
+}
+
+RenderPassTimer::RenderPassTimer(RenderPass pass) : pass_(pass)
+{
+    if (!RenderSystem::timePasses || !RenderSystem::hasContext()) return;
+    glFinish(); // what earlier passes queued is theirs
+    beginNs_ = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
+
+RenderPassTimer::~RenderPassTimer()
+{
+    if (beginNs_ < 0) return;
+    glFinish();
+    const int64_t end = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+    RenderSystem::current.passMs[static_cast<int>(pass_)] += static_cast<double>(end - beginNs_) / 1e6;
+}
+
 bool RenderSystem::hasContext() { return SDL_GL_GetCurrentContext() != nullptr; }
 
 void RenderSystem::KeepDriverLoaded()
@@ -247,6 +282,7 @@ Matrix4x4 RenderSystem::GLProjection(const Camera& camera)
 void RenderSystem::Render()
 {
     if (!hasContext()) return;
+    g_frameBegin = Clock::now();
     current = Stats{};
     // The screen starts clean each frame even when no camera draws to it.
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -280,17 +316,8 @@ void RenderSystem::Render()
                 ++current.limitedTargetCameras;
             }
         }
-        const PixelRect* limit = area ? &*area : nullptr;
-        if (!timeCameras) {
-            RenderCamera(*c, limit);
-            continue;
-        }
-        glFinish();
-        const auto begin = std::chrono::steady_clock::now();
-        RenderCamera(*c, limit);
-        glFinish();
-        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
-        (c->targetTexture ? current.targetCamerasMs : current.screenCamerasMs) += ms;
+        RenderPassTimer pass(c->targetTexture ? RenderPass::TargetCameras : RenderPass::ScreenCameras);
+        RenderCamera(*c, area ? &*area : nullptr);
     }
     RenderTexture::SetActive(nullptr);
     // The UI draws next with its own GL code: hand it the screen in a plain state.
@@ -416,8 +443,18 @@ void RenderSystem::Shutdown()
 void PresentSystem::Render()
 {
     if (!RenderSystem::hasContext()) return;
-    ScreenCapture::WritePending();
-    Window::SwapBuffers();
+    RenderStats& stats = RenderSystem::current;
+    {
+        RenderPassTimer pass(RenderPass::Present);
+        stats.submitMs += MillisecondsSince(g_frameBegin);
+        ScreenCapture::WritePending(); // reading the picture back waits for GL on its own
+        // A window on a display waits in the swap (vsync); an offscreen one here.
+        const Clock::time_point wait = Clock::now();
+        Window::SwapBuffers();
+        if (Window::isOffscreen()) glFinish();
+        stats.waitMs += MillisecondsSince(wait);
+    }
+    RenderSystem::lastFrame = stats;
 }
 
 } // namespace engine

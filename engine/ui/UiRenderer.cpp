@@ -7,6 +7,7 @@
 #include <cstddef>
 
 #include "engine/render/GLProgram.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/render/Texture2D.h"
 #include "engine/ui/Graphic.h"
 
@@ -97,6 +98,7 @@ void UiRenderer::Draw(const std::vector<UiElement>& elements, int width, int hei
 {
     if (width <= 0 || height <= 0 || !SDL_GL_GetCurrentContext() || !Prepare()) return;
     GlState& g = G();
+    RenderPassTimer pass(RenderPass::Ui);
 
     // One vertex upload for the whole UI; a draw call per run of one texture. Graphics append
     // straight to the batch, which keeps its storage from frame to frame.
