@@ -320,6 +320,9 @@ void RenderSystem::Render()
         RenderCamera(*c, area ? &*area : nullptr);
     }
     RenderTexture::SetActive(nullptr);
+    // The cameras' work goes to GL now, so a rasteriser that runs beside the CPU (a GPU,
+    // Mesa's threads) draws the world while the UI is laid out and batched.
+    glFlush();
     // The UI draws next with its own GL code: hand it the screen in a plain state.
     glViewport(0, 0, Screen::width, Screen::height);
     glUseProgram(0);

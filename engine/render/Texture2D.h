@@ -39,6 +39,11 @@ public:
     // Bilinear sample at texture coordinates u, v in 0..1 (wrap mode applied).
     Color GetPixelBilinear(float u, float v) const;
     void SetPixels32(const std::vector<Color32>& pixels); // size must be width*height
+    // Writes a block of blockWidth x blockHeight pixels (rows bottom-up) at x, y; a block that
+    // does not lie wholly inside is refused with a log line. Only the region written since the
+    // last upload goes to the GPU, so a texture filled piece by piece (a font atlas) costs one
+    // small upload per change, not the whole texture.
+    void SetPixels32(int x, int y, int blockWidth, int blockHeight, const Color32* pixels);
     const std::vector<Color32>& GetPixels32() const { return pixels_; }
     // Changes the size; pixels become transparent black.
     void Reinitialize(int width, int height);
@@ -61,12 +66,16 @@ public:
 
 private:
     void Upload();
+    void MarkDirty(int x0, int y0, int x1, int y1);
     int width_ = 0;
     int height_ = 0;
     std::vector<Color32> pixels_;
     uint32_t glName_ = 0;
     uint32_t glGeneration_ = 0;
-    bool dirty_ = true;
+    bool dirty_ = true;            // everything goes up at the next upload
+    int dirtyX0_ = 0, dirtyY0_ = 0; // else this region, when not empty (x1, y1 exclusive)
+    int dirtyX1_ = 0, dirtyY1_ = 0;
+    int storedWidth_ = 0, storedHeight_ = 0; // the GL texture's size, 0 before its first upload
     FilterMode uploadedFilter_ = FilterMode::Bilinear;
     TextureWrapMode uploadedWrap_ = TextureWrapMode::Repeat;
 };
