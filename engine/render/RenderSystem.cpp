@@ -205,7 +205,7 @@ std::optional<ViewArea> SeenArea(const Texture* target, const std::vector<Camera
             const Shader* sh = m->shader();
             const int screenId = sh ? sh->screenSpaceTextureId() : -1;
             for (const Material::Value& v : m->values()) {
-                if (v.texture != target) continue;
+                if (v.texture.get() != target) continue;
                 if (v.id != screenId) return std::nullopt;
                 shown = true;
                 for (size_t c = 0; c < viewers.size(); ++c)
@@ -292,7 +292,7 @@ void RenderSystem::Render()
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 
     std::vector<Camera*> cams = Camera::allCameras();
-    std::stable_partition(cams.begin(), cams.end(), [](const Camera* c) { return c->targetTexture != nullptr; });
+    std::stable_partition(cams.begin(), cams.end(), [](const Camera* c) { return c->targetTexture.get() != nullptr; });
     std::vector<Matrix4x4> viewProjections;
     if (limitTargetsToWhatIsSeen)
         for (const Camera* c : cams) viewProjections.push_back(GLProjection(*c) * c->worldToCameraMatrix());
@@ -300,13 +300,14 @@ void RenderSystem::Render()
         // A portal's camera fills the whole screen-sized texture, but only the part under the
         // portal is ever looked at: a software rasteriser spends most of a frame on the rest.
         std::optional<PixelRect> area;
-        if (c->targetTexture && limitTargetsToWhatIsSeen) {
-            if (const std::optional<ViewArea> seen = SeenArea(c->targetTexture, cams, viewProjections)) {
+        RenderTexture* target = c->targetTexture.get();
+        if (target && limitTargetsToWhatIsSeen) {
+            if (const std::optional<ViewArea> seen = SeenArea(target, cams, viewProjections)) {
                 if (seen->empty()) {
                     ++current.skippedTargetCameras;
                     continue;
                 }
-                const int w = c->targetTexture->width(), h = c->targetTexture->height();
+                const int w = target->width(), h = target->height();
                 // A texel of margin each way: the surface's edge pixels filter across it.
                 const int x0 = std::max(0, static_cast<int>(std::floor(seen->x0 * w)) - 2);
                 const int y0 = std::max(0, static_cast<int>(std::floor(seen->y0 * h)) - 2);
@@ -316,7 +317,7 @@ void RenderSystem::Render()
                 ++current.limitedTargetCameras;
             }
         }
-        RenderPassTimer pass(c->targetTexture ? RenderPass::TargetCameras : RenderPass::ScreenCameras);
+        RenderPassTimer pass(target ? RenderPass::TargetCameras : RenderPass::ScreenCameras);
         RenderCamera(*c, area ? &*area : nullptr);
     }
     RenderTexture::SetActive(nullptr);
@@ -341,7 +342,7 @@ void RenderSystem::RenderCamera(Camera& cam, const PixelRect* area)
 {
     if (!hasContext()) return;
     ++current.cameras;
-    RenderTexture* target = cam.targetTexture;
+    RenderTexture* target = cam.targetTexture.get();
     if (target) {
         if (!target->Create()) return;
         glBindFramebuffer(GL_FRAMEBUFFER, target->drawFramebuffer());

@@ -162,7 +162,7 @@ Vector4 Shader::GetGlobalVector(std::string_view name)
 Texture* Shader::GetGlobalTexture(std::string_view name)
 {
     const ShaderGlobal* g = FindGlobal(name);
-    return g ? g->texture : nullptr;
+    return g ? g->texture.get() : nullptr;
 }
 void Shader::ClearGlobals() { Globals().clear(); }
 

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <iterator>
 
 #include "engine/core/Log.h"
 #include "engine/render/GLContext.h"
@@ -48,33 +47,46 @@ Texture2D::~Texture2D()
     }
 }
 
-std::shared_ptr<Texture2D> Texture2D::LoadFromMemory(const uint8_t* data, size_t size, const std::string& nameForLog)
+namespace {
+// Takes stb_image's RGBA rows (top row first) into a texture, bottom-up like the screen.
+std::unique_ptr<Texture2D> FromDecoded(stbi_uc* pixels, int w, int h, const std::string& name, std::string* error)
+{
+    if (!pixels) {
+        const std::string why = std::string("image cannot be decoded (") + stbi_failure_reason() + ")";
+        if (error) *error = why;
+        else Log::Error(name, ": ", why);
+        return nullptr;
+    }
+    std::vector<Color32> rows(static_cast<size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+        std::copy_n(reinterpret_cast<const Color32*>(pixels) + static_cast<size_t>(h - 1 - y) * w, w,
+                    rows.begin() + static_cast<size_t>(y) * w);
+    stbi_image_free(pixels);
+    auto tex = std::make_unique<Texture2D>(w, h);
+    tex->name = name;
+    tex->SetPixels32(rows);
+    return tex;
+}
+} // namespace
+
+std::unique_ptr<Texture2D> Texture2D::LoadFromMemory(const uint8_t* data, size_t size, const std::string& nameForLog,
+                                                     std::string* error)
 {
     int w = 0, h = 0, comp = 0;
     stbi_uc* pixels = stbi_load_from_memory(data, static_cast<int>(size), &w, &h, &comp, 4);
-    if (!pixels) {
-        Log::Error(nameForLog, ": image cannot be decoded (", stbi_failure_reason(), ")");
-        return nullptr;
-    }
-    auto tex = std::make_shared<Texture2D>(w, h);
-    tex->name = nameForLog;
-    // Files store the top row first; textures here are bottom-up like the screen.
-    for (int y = 0; y < h; ++y)
-        std::copy_n(reinterpret_cast<const Color32*>(pixels) + static_cast<size_t>(h - 1 - y) * w, w,
-                    tex->pixels_.begin() + static_cast<size_t>(y) * w);
-    stbi_image_free(pixels);
-    return tex;
+    return FromDecoded(pixels, w, h, nameForLog, error);
 }
 
-std::shared_ptr<Texture2D> Texture2D::LoadFromFile(const std::string& path)
+std::unique_ptr<Texture2D> Texture2D::LoadFromFile(const std::string& path, std::string* error)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        Log::Error(path, ": image file cannot be read");
+    if (!std::ifstream(path, std::ios::binary)) {
+        if (error) *error = "image file cannot be read";
+        else Log::Error(path, ": image file cannot be read");
         return nullptr;
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return LoadFromMemory(bytes.data(), bytes.size(), path);
+    int w = 0, h = 0, comp = 0;
+    stbi_uc* pixels = stbi_load(path.c_str(), &w, &h, &comp, 4);
+    return FromDecoded(pixels, w, h, path, error);
 }
 
 void Texture2D::Reinitialize(int width, int height)

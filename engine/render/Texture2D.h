@@ -23,10 +23,11 @@ public:
     Texture2D(const Texture2D&) = delete;
     Texture2D& operator=(const Texture2D&) = delete;
 
-    // Decodes a PNG (or any format stb_image reads) from a file. Null with a log line naming
-    // the file and the reason.
-    static std::shared_ptr<Texture2D> LoadFromFile(const std::string& path);
-    static std::shared_ptr<Texture2D> LoadFromMemory(const uint8_t* data, size_t size, const std::string& nameForLog);
+    // Decodes a PNG (or any format stb_image reads) from a file; the caller owns the texture.
+    // Null with the reason in `error`, or without `error` in a log line naming the file.
+    static std::unique_ptr<Texture2D> LoadFromFile(const std::string& path, std::string* error = nullptr);
+    static std::unique_ptr<Texture2D> LoadFromMemory(const uint8_t* data, size_t size, const std::string& nameForLog,
+                                                     std::string* error = nullptr);
 
     int width() const override { return width_; }
     int height() const override { return height_; }
@@ -59,7 +60,8 @@ public:
     // A bilinear copy of `source` scaled to this texture's size (CPU; no GL needed).
     void CopyScaledFrom(const Texture2D& source);
 
-    // White, black and mid-grey 4x4 textures shared by everything that needs a default.
+    // White, black and mid-grey 4x4 textures shared by everything that needs a default; they
+    // live for the whole process.
     static Texture2D* whiteTexture();
     static Texture2D* blackTexture();
     static Texture2D* grayTexture();

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "engine/core/Log.h"
+#include "engine/core/ProcessState.h"
 #include "engine/render/Texture2D.h"
 
 namespace engine {
@@ -108,6 +109,8 @@ void FontAtlas::Clear()
     s.files.clear();
     s.failed.clear();
 }
+
+ENGINE_PROCESS_STATE("FontAtlas", Caches, &FontAtlas::Clear)
 
 FontAtlas::FontAtlas(std::shared_ptr<FontFile> file, int pixelSize) : file_(std::move(file)), pixelSize_(pixelSize)
 {

@@ -43,7 +43,7 @@ void main()
 
 struct GlState {
     void* context = nullptr;
-    GLuint program = 0, vao = 0, vbo = 0, white = 0;
+    GLuint program = 0, vao = 0, vbo = 0, sampler = 0;
     GLint screenLocation = -1, textureLocation = -1;
     bool failed = false;
 };
@@ -82,13 +82,13 @@ bool Prepare()
     glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, color)));
     glBindVertexArray(0);
 
-    // Untextured graphics sample one white texel of our own, valid in this context.
-    const unsigned char white[4] = {255, 255, 255, 255};
-    glGenTextures(1, &g.white);
-    glBindTexture(GL_TEXTURE_2D, g.white);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    // UI pictures never repeat and need no mipmaps, whatever their texture says for meshes: a
+    // sampler object of our own decides, so one loaded image serves a material and an Image.
+    glGenSamplers(1, &g.sampler);
+    glSamplerParameteri(g.sampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(g.sampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(g.sampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glSamplerParameteri(g.sampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     return true;
 }
 
@@ -110,9 +110,10 @@ void UiRenderer::Draw(const std::vector<UiElement>& elements, int width, int hei
         e.graphic->PopulateMesh(batch_, UiDrawContext{e.screenRect, e.scale, e.groupAlpha});
         const GLsizei count = static_cast<GLsizei>(batch.size() - first);
         if (count == 0) continue;
-        Texture2D* tex = e.graphic->mainTexture();
-        GLuint name = tex ? tex->GetNativeTexture() : 0;
-        if (!name) name = g.white;
+        // Untextured graphics (and cube maps, which a quad cannot show) sample white.
+        Texture* tex = e.graphic->mainTexture();
+        if (!tex || tex->nativeTarget() != GL_TEXTURE_2D) tex = Texture2D::whiteTexture();
+        const GLuint name = tex->GetNativeTexture();
         if (!runs_.empty() && runs_.back().texture == name) runs_.back().count += count;
         else runs_.push_back({name, static_cast<GLint>(first), count});
     }
@@ -131,6 +132,7 @@ void UiRenderer::Draw(const std::vector<UiElement>& elements, int width, int hei
     glUniform2f(g.screenLocation, static_cast<float>(width), static_cast<float>(height));
     glUniform1i(g.textureLocation, 0);
     glActiveTexture(GL_TEXTURE0);
+    glBindSampler(0, g.sampler);
     glBindVertexArray(g.vao);
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.size() * sizeof(UiVertex)), batch.data(), GL_STREAM_DRAW);
@@ -139,6 +141,7 @@ void UiRenderer::Draw(const std::vector<UiElement>& elements, int width, int hei
         glDrawArrays(GL_TRIANGLES, r.first, r.count);
     }
     glBindVertexArray(0);
+    glBindSampler(0, 0);
     glUseProgram(0);
 
     if (depth) glEnable(GL_DEPTH_TEST);
@@ -154,7 +157,7 @@ void UiRenderer::Release()
         if (g.program) glDeleteProgram(g.program);
         if (g.vbo) glDeleteBuffers(1, &g.vbo);
         if (g.vao) glDeleteVertexArrays(1, &g.vao);
-        if (g.white) glDeleteTextures(1, &g.white);
+        if (g.sampler) glDeleteSamplers(1, &g.sampler);
     }
     g = GlState{};
     batch_ = UiMesh{};

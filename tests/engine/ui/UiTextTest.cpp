@@ -204,7 +204,8 @@ TEST_F(UiTextTest, SpritesAndRawImagesSampleTheirPartOfTheTexture)
 {
     SceneObject* canvas = uitest::MakeCanvas();
     auto* image = uitest::MakeRect("Sprite", canvas, 0, 0, 10, 10)->AddComponent<Image>();
-    image->SetSprite(std::make_shared<Texture2D>(64, 32), Rect(16, 8, 32, 16));
+    Texture2D sheet(64, 32);
+    image->SetSprite(&sheet, Rect(16, 8, 32, 16));
     auto* raw = uitest::MakeRect("Raw", canvas, 0, 0, 10, 10)->AddComponent<RawImage>();
     raw->uvRect = {0.5f, 0.25f, 0.5f, 0.5f};
     const UiDrawContext at{Rect(0, 0, 10, 10), 1.0f, 1.0f};
