@@ -53,7 +53,9 @@ TEST_F(TextureTest, DestroyingARenderTextureLeavesEveryHolderReadingNoneAndTheNe
     SceneObject* ui = Make("Feed");
     ui->AddComponent<RectTransform>();
     auto* raw = ui->AddComponent<RawImage>();
+    raw->texture = "checker"; // what the data names, under the feed set from code
     raw->SetTexture(target.get());
+    EXPECT_EQ(raw->GetTexture(), target.get());
     Shader::SetGlobalTexture("_FeedTexture", target.get());
     Step();
     EXPECT_TRUE(enginetest::Near(ScreenPixel(0.5f, 0.5f), Color::green)); // the quad shows the picture
@@ -62,7 +64,7 @@ TEST_F(TextureTest, DestroyingARenderTextureLeavesEveryHolderReadingNoneAndTheNe
     target.reset(); // what a portal, a camera feed or a screen lock does when it goes
     EXPECT_EQ(side_->targetTexture, nullptr);
     EXPECT_EQ(shown->GetTexture("_Texture"), nullptr);
-    EXPECT_EQ(raw->GetTexture(), nullptr);
+    EXPECT_EQ(raw->GetTexture(), TextureLibrary::Get("checker")); // the named image shows again
     EXPECT_EQ(Shader::GetGlobalTexture("_FeedTexture"), nullptr);
 
     Step(); // the whole frame: cameras, UI and the present
