@@ -158,11 +158,7 @@ void Texture2D::MarkDirty(int x0, int y0, int x1, int y1)
     dirtyX1_ = std::max(dirtyX1_, x1), dirtyY1_ = std::max(dirtyY1_, y1);
 }
 
-void Texture2D::Apply()
-{
-    dirty_ = true;
-    if (HasContext()) Upload();
-}
+void Texture2D::Apply() { dirty_ = true; }
 
 uint32_t Texture2D::GetNativeTexture()
 {

@@ -1,6 +1,7 @@
 #pragma once
 // A 2D texture: RGBA8 pixels kept on the CPU (for GetPixel, picking and copies) and uploaded to
-// the GPU on Apply, or lazily on first use when there is no context yet.
+// the GPU when it is next drawn after Apply (or a block write), so a picture nobody shows (a
+// camera image, a flip-book's source frames) never costs an upload.
 
 #include <cstdint>
 #include <memory>
@@ -49,7 +50,7 @@ public:
     // Changes the size; pixels become transparent black.
     void Reinitialize(int width, int height);
 
-    // Marks the CPU pixels for upload; the upload happens now when a GL context is current.
+    // Marks the CPU pixels for upload, which happens at the texture's next use on the GPU.
     void Apply();
     // The GL texture name, uploading first when needed; 0 without a GL context.
     uint32_t GetNativeTexture() override;
