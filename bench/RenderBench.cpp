@@ -146,7 +146,6 @@ void BM_DrawSubmissionPerRenderer(benchmark::State& state)
     }
     state.counters["us_per_renderer"] = submitUs / (static_cast<double>(count) * static_cast<double>(state.iterations()));
     state.counters["draw_calls"] = drawCalls;
-    cam->targetTexture = nullptr;
     Application::Shutdown();
 }
 BENCHMARK(BM_DrawSubmissionPerRenderer)->Args({1000, 1})->Args({1000, 20})->ArgNames({"renderers", "materials"})->Unit(benchmark::kMicrosecond);

@@ -448,9 +448,9 @@ void PresentSystem::Render()
 {
     if (!RenderSystem::hasContext()) return;
     RenderStats& stats = RenderSystem::current;
+    stats.submitMs += MillisecondsSince(g_frameBegin);
     {
         RenderPassTimer pass(RenderPass::Present);
-        stats.submitMs += MillisecondsSince(g_frameBegin);
         ScreenCapture::WritePending(); // reading the picture back waits for GL on its own
         // A window on a display waits in the swap (vsync); an offscreen one here.
         const Clock::time_point wait = Clock::now();
