@@ -23,6 +23,8 @@ public:
     // Frames a headless run without --frames or --walkthrough plays, so it ends by itself.
     static constexpr int kDemoFrames = 600;
     static constexpr float kHeadlessFrameTime = 1.0f / 60.0f;
+    // A run that draws and prints --stats times its passes apart every this many frames.
+    static constexpr int kPassSampleInterval = 8;
 
     using Environment = std::function<const char*(const char*)>;
 
@@ -35,9 +37,6 @@ public:
     static bool DisplayAvailable(const Environment& environment);
     // SDL_VIDEODRIVER=offscreen: no display, but GL draws (play runs then draw headless).
     static bool OffscreenRequested(const Environment& environment);
-
-    // A run that draws and prints --stats times its passes apart every this many frames.
-    static constexpr int kPassSampleInterval = 8;
     // $XDG_DATA_HOME/threshold, else ~/.local/share/threshold.
     static std::string DefaultDataDir(const Environment& environment);
 
