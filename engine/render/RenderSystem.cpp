@@ -30,6 +30,7 @@
 #include "engine/render/ScreenCapture.h"
 #include "engine/render/Shader.h"
 #include "engine/render/detail/DrawState.h"
+#include "engine/scene/SceneManager.h"
 
 namespace engine {
 
@@ -40,6 +41,8 @@ using Clock = std::chrono::steady_clock;
 
 // When this frame's drawing began: the CPU's share of it runs from here to the present.
 Clock::time_point g_frameBegin;
+// The scene whose first frame's world drawing was handed to GL ahead of the UI.
+int g_firstFrameFlushedFor = 0;
 
 double MillisecondsSince(Clock::time_point begin)
 {
@@ -321,9 +324,14 @@ void RenderSystem::Render()
         RenderCamera(*c, area ? &*area : nullptr);
     }
     RenderTexture::SetActive(nullptr);
-    // The cameras' work goes to GL now, so a rasteriser that runs beside the CPU (a GPU,
-    // Mesa's threads) draws the world while the UI is laid out and batched.
-    glFlush();
+    // A scene's first frame does the UI's one-time work after the cameras (decoding its images,
+    // baking its glyphs): handing GL the cameras' work now lets a rasteriser that runs beside
+    // the CPU (a GPU, Mesa's threads) draw the world meanwhile. Later frames do not: their UI
+    // work is small, and the split makes a tiled software rasteriser go over the screen twice.
+    if (const int scene = SceneManager::GetActiveScene().handle; scene != g_firstFrameFlushedFor) {
+        glFlush();
+        g_firstFrameFlushedFor = scene;
+    }
     // The UI draws next with its own GL code: hand it the screen in a plain state.
     glViewport(0, 0, Screen::width, Screen::height);
     glUseProgram(0);
