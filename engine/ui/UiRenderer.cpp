@@ -5,6 +5,7 @@
 #include <SDL2/SDL.h>
 
 #include <cstddef>
+#include <string>
 
 #include "engine/render/GLProgram.h"
 #include "engine/render/RenderSystem.h"
@@ -15,29 +16,28 @@ namespace engine {
 
 namespace {
 
+// Written against the game's one interface between the stages (GLProgram::kVertexOutputs), so
+// a software rasteriser's code for it serves the UI and the world alike.
 const char* kVertexShader = R"(
 layout(location = 0) in vec2 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 uniform vec2 uScreen;
-out vec2 vUv;
-out vec4 vColor;
 void main()
 {
-    vUv = aUv;
+    vWorldPos = UnusedPosition(vec4(aPosition, aUv));
+    vNormal = UnusedNormal(vec4(aPosition, aUv));
+    vUV = aUv;
     vColor = aColor;
     gl_Position = vec4(aPosition / uScreen * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
 
 const char* kFragmentShader = R"(
-in vec2 vUv;
-in vec4 vColor;
 uniform sampler2D uTexture;
-out vec4 fragColor;
 void main()
 {
-    fragColor = texture(uTexture, vUv) * vColor;
+    fragColor = FinalColor(texture(uTexture, vUV) * vColor);
 }
 )";
 
@@ -62,7 +62,8 @@ bool Prepare()
     if (g.context == current && (g.program || g.failed)) return !g.failed;
     g = GlState{};
     g.context = current;
-    g.program = GLProgram::Build(kVertexShader, kFragmentShader, "UI");
+    g.program = GLProgram::Build(std::string(GLProgram::kVertexOutputs) + kVertexShader,
+                                 std::string(GLProgram::kFragmentInputs) + kFragmentShader, "UI");
     if (!g.program) {
         g.failed = true;
         return false;
