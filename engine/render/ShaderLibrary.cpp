@@ -253,20 +253,23 @@ void main() {
 }
 )";
 
-// Drawn behind everything from the view direction of each pixel.
+// Drawn behind everything from the view direction of each pixel. The point on the far plane
+// behind each corner is made here, in homogeneous form (which interpolates exactly across the
+// flat triangle), so each pixel only divides: vWorldPos carries xyz and vNormal.x carries w.
 const char* kSkyVertex = R"(
+uniform mat4 _MatrixInvVP;
 void main() {
     vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+    vec4 far = _MatrixInvVP * vec4(p, 1.0, 1.0);
+    vWorldPos = far.xyz;
+    vNormal = vec3(far.w, p.x - 1.0, p.y - 2.0); // yz unused, see GLProgram::kVertexOutputs
     vUV = p; // the view position, -1..1
-    vWorldPos = UnusedPosition(vec4(p, p.yx));
-    vNormal = UnusedNormal(vec4(p, p.yx));
     vColor = UnusedColor(vec4(p, p.yx));
     gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 const char* kSkyFragment = R"(
-uniform mat4 _MatrixInvVP;
 uniform vec4 _WorldSpaceCameraPos;
 uniform vec4 _SkyColor;
 uniform vec4 _HorizonColor;
@@ -276,8 +279,7 @@ uniform vec4 _LightDir0;
 uniform vec4 _LightColor0;
 uniform float _SunSize;
 void main() {
-    vec4 far = _MatrixInvVP * vec4(vUV, 1.0, 1.0);
-    vec3 dir = normalize(far.xyz / far.w - _WorldSpaceCameraPos.xyz);
+    vec3 dir = normalize(vWorldPos / vNormal.x - _WorldSpaceCameraPos.xyz);
     float y = dir.y;
     vec3 c = y >= 0.0 ? mix(_HorizonColor.rgb, _SkyColor.rgb, pow(clamp(y, 0.0, 1.0), _Exponent))
                       : mix(_HorizonColor.rgb, _GroundColor.rgb, pow(clamp(-y, 0.0, 1.0), 0.5));
