@@ -221,7 +221,7 @@ layout(location = 2) in vec2 a_UV;
 uniform mat4 _MatrixP;
 uniform float _depthOffset;   // metres in front of the camera; 0 draws over everything
 void main() {
-    vWorldPos = a_Position;
+    vWorldPos = a_Position; // unused, as are vNormal and vColor: see GLProgram::kVertexOutputs
     vNormal = UnusedNormal(vec4(a_Position, a_UV.x));
     vUV = a_UV;
     vColor = UnusedColor(vec4(a_UV, a_Position.xy));
@@ -318,7 +318,7 @@ const char* kBlitVertex = R"(
 layout(location = 0) in vec3 a_Position;
 layout(location = 2) in vec2 a_UV;
 void main() {
-    vWorldPos = UnusedPosition(vec4(a_Position, a_UV.y));
+    vWorldPos = a_Position; // unused, as are vNormal and vColor: see GLProgram::kVertexOutputs
     vNormal = UnusedNormal(vec4(a_Position, a_UV.x));
     vUV = a_UV;
     vColor = UnusedColor(vec4(a_UV, a_Position.xy));
