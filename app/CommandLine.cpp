@@ -57,8 +57,10 @@ const std::vector<Flag>& Flags()
 {
     static const std::vector<Flag> flags = {
         {"--help", nullptr, "list the options and exit", nullptr},
-        {"--headless", nullptr, "no window (offscreen GL only for pictures); fixed 1/60 s frames, repeatable",
+        {"--headless", nullptr, "no window (offscreen GL only for pictures or --draw); fixed 1/60 s frames, repeatable",
          [](RunOptions& o, const std::string&, std::string&) { return o.headless = true; }},
+        {"--draw", nullptr, "headless runs draw every frame offscreen (to measure rendered frames with --stats)",
+         [](RunOptions& o, const std::string&, std::string&) { return o.draw = true; }},
         {"--frames", "N", "stop after N frames",
          [](RunOptions& o, const std::string& v, std::string& why) {
              if (ParseWhole(v, std::numeric_limits<int>::max(), o.frames)) return true;
@@ -83,7 +85,7 @@ const std::vector<Flag>& Flags()
          [](RunOptions& o, const std::string& v, std::string& why) { return NonEmpty(v, o.dataDir, why); }},
         {"--content", "DIR", "content folder (default: the source tree's content/)",
          [](RunOptions& o, const std::string& v, std::string& why) { return NonEmpty(v, o.contentDir, why); }},
-        {"--stats", nullptr, "print frame-time p50/p99/max, peak memory and when each scene first drew",
+        {"--stats", nullptr, "print frame times, the renderer's share, peak memory and when each scene first drew",
          [](RunOptions& o, const std::string&, std::string&) { return o.stats = true; }},
         {"--log-level", "LEVEL", "console log level: info, warning, error or none",
          [](RunOptions& o, const std::string& v, std::string& why) {

@@ -12,6 +12,7 @@ namespace app {
 // What the command line asked for; empty strings and unset options mean "the default".
 struct RunOptions {
     bool headless = false;
+    bool draw = false; // headless runs draw every frame offscreen, not only for pictures
     int frames = -1; // -1: no limit asked for
     std::optional<uint32_t> seed;
     std::string scene; // a build-list name or index; empty: build index 0

@@ -63,6 +63,12 @@ bool Runner::DisplayAvailable(const Environment& env)
     return Get(env, "DISPLAY") || Get(env, "WAYLAND_DISPLAY");
 }
 
+bool Runner::OffscreenRequested(const Environment& env)
+{
+    const char* driver = Get(env, "SDL_VIDEODRIVER");
+    return driver && std::string_view(driver) == "offscreen";
+}
+
 std::string Runner::DefaultDataDir(const Environment& env) { return engine::Paths::DefaultUserDataFolder(env); }
 
 int Runner::Run(const RunOptions& options)
@@ -124,10 +130,13 @@ int Runner::Start(const RunOptions& options)
 
     if (!options.contentDir.empty()) Content::SetRoot(options.contentDir);
 
-    // A walkthrough is always headless; a play run without a display says why it is too.
+    // A walkthrough is always headless; a play run without a display says why it is too, and
+    // draws offscreen when SDL is told to.
     const bool wantsWindow = !options.headless && options.walkthrough.empty();
     const bool realWindow = wantsWindow && DisplayAvailable(environment_);
-    if (wantsWindow && !realWindow) out_ << "threshold: no display found; running the headless demo instead\n";
+    const bool drawOffscreen = wantsWindow && !realWindow && OffscreenRequested(environment_);
+    if (drawOffscreen) out_ << "threshold: SDL_VIDEODRIVER is offscreen; running headless, drawing every frame offscreen\n";
+    else if (wantsWindow && !realWindow) out_ << "threshold: no display found; running the headless demo instead\n";
     Application::isHeadless = !realWindow;
     SceneManager::deterministicLoads = !realWindow;
     Random::InitState(options.seed.value_or(1u));
@@ -143,9 +152,10 @@ int Runner::Start(const RunOptions& options)
         Application::testsRunning = true; // before the first scene, so Awake already sees it
     }
 
-    // Pictures need GL: a real window for play, SDL's offscreen driver for headless screenshots.
-    // Headless runs that take none have no GL at all, so nothing tries to draw.
-    const bool wantsPictures = !options.screenshot.empty() || (player_ && player_->wantsScreenshots());
+    // Pictures need GL: a real window for play, SDL's offscreen driver for headless screenshots
+    // and --draw. Headless runs that take none have no GL at all, so nothing tries to draw.
+    const bool wantsPictures =
+        options.draw || drawOffscreen || !options.screenshot.empty() || (player_ && player_->wantsScreenshots());
     if (realWindow || wantsPictures) {
         WindowOptions window;
         window.offscreen = !realWindow;
@@ -155,7 +165,8 @@ int Runner::Start(const RunOptions& options)
         std::string why;
         if (!Window::Open(window, &why)) {
             if (!realWindow) {
-                err_ << "threshold: screenshot: no window to draw in (" << why << ")\n";
+                err_ << "threshold: " << (options.screenshot.empty() ? "drawing" : "screenshot") << ": no window to draw in ("
+                     << why << ")\n";
                 return kFailed;
             }
             out_ << "threshold: the window cannot open (" << why << "); running headless instead\n";
@@ -261,12 +272,20 @@ int Runner::Loop(const RunOptions& options)
             frameTime = std::chrono::duration<float>(now - last).count();
             last = now;
         }
+        // Now and then a frame waits for GL after each pass, so --stats can tell the passes apart.
+        const bool drawing = RenderSystem::hasContext();
+        RenderSystem::timePasses = options.stats && drawing && frames_ % kPassSampleInterval == kPassSampleInterval - 1;
         const Clock::time_point begin = Clock::now();
         // A load lands at the end of a frame, so the scene active now is the one this frame draws.
         const std::string drawnScene = SceneManager::GetActiveScene().name();
         Application::RunFrame(frameTime);
         const Clock::time_point end = Clock::now();
-        stats_.Add(std::chrono::duration<double, std::milli>(end - begin).count());
+        const double ms = std::chrono::duration<double, std::milli>(end - begin).count();
+        const RenderStats& drawn = RenderSystem::lastFrame;
+        if (RenderSystem::timePasses) stats_.AddPassSample(ms, drawn.passMs);
+        else if (drawing) stats_.Add(ms, drawn.submitMs, drawn.waitMs);
+        else stats_.Add(ms);
+        RenderSystem::timePasses = false;
         if (options.stats) stats_.SceneFrame(drawnScene, std::chrono::duration<double, std::milli>(end - kProcessStart).count());
         ++frames_;
     }

@@ -23,6 +23,8 @@ public:
     // Frames a headless run without --frames or --walkthrough plays, so it ends by itself.
     static constexpr int kDemoFrames = 600;
     static constexpr float kHeadlessFrameTime = 1.0f / 60.0f;
+    // A run that draws and prints --stats times its passes apart every this many frames.
+    static constexpr int kPassSampleInterval = 8;
 
     using Environment = std::function<const char*(const char*)>;
 
@@ -33,6 +35,8 @@ public:
     // A display counts when DISPLAY or WAYLAND_DISPLAY is set and SDL is not told to render
     // offscreen or to a dummy driver.
     static bool DisplayAvailable(const Environment& environment);
+    // SDL_VIDEODRIVER=offscreen: no display, but GL draws (play runs then draw headless).
+    static bool OffscreenRequested(const Environment& environment);
     // $XDG_DATA_HOME/threshold, else ~/.local/share/threshold.
     static std::string DefaultDataDir(const Environment& environment);
 

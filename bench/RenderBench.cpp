@@ -49,8 +49,8 @@ double Median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-// One frame of the demo scene as the game runs it (update, draw, present), waiting for the
-// rasteriser to finish so the time is the frame's real cost.
+// One frame of the demo scene as the game runs it (update, draw, present); the offscreen
+// present waits for the rasteriser, so the time is the frame's real cost.
 void BM_RenderDemoFrame(benchmark::State& state)
 {
     if (!OpenWindow()) {
@@ -66,31 +66,32 @@ void BM_RenderDemoFrame(benchmark::State& state)
         return;
     }
     for (int i = 0; i < 10; ++i) Application::RunFrame(1.0f / 60.0f); // shaders built, textures uploaded
-    glFinish();
     const bool timed = state.range(0) != 0;
-    RenderSystem::timeCameras = timed;
+    RenderSystem::timePasses = timed;
     RenderSystem::limitTargetsToWhatIsSeen = state.range(1) != 0; // 0: the portal's camera fills its whole texture
-    std::vector<double> frames, portal, drawing;
+    std::vector<double> frames;
+    std::vector<double> shares[kRenderPassCount];
     int drawCalls = 0;
     for (auto _ : state) {
         const auto begin = std::chrono::steady_clock::now();
-        Application::RunFrame(1.0f / 60.0f);
-        glFinish();
-        frames.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
+        Application::RunFrame(1.0f / 60.0f); // an offscreen present finishes the frame
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+        frames.push_back(ms);
         const RenderStats s = RenderSystem::lastFrame;
-        if (timed) {
-            portal.push_back(s.targetCamerasMs / std::max(1e-9, s.targetCamerasMs + s.screenCamerasMs));
-            drawing.push_back(s.targetCamerasMs + s.screenCamerasMs);
-        }
+        if (timed)
+            for (int p = 0; p < kRenderPassCount; ++p) shares[p].push_back(s.passMs[static_cast<size_t>(p)] / std::max(1e-9, ms));
         drawCalls = s.drawCalls;
     }
-    RenderSystem::timeCameras = false;
+    RenderSystem::timePasses = false;
     RenderSystem::limitTargetsToWhatIsSeen = true;
     state.counters["median_ms"] = Median(frames);
     state.counters["draw_calls"] = drawCalls;
     if (timed) {
-        state.counters["portal_share"] = Median(portal);
-        state.counters["cameras_ms"] = Median(drawing); // the rest of a frame is updates, UI and present
+        // Each pass's share of the whole frame (updates included); the portal is the target cameras.
+        state.counters["portal_share"] = Median(shares[static_cast<int>(RenderPass::TargetCameras)]);
+        state.counters["screen_share"] = Median(shares[static_cast<int>(RenderPass::ScreenCameras)]);
+        state.counters["ui_share"] = Median(shares[static_cast<int>(RenderPass::Ui)]);
+        state.counters["present_share"] = Median(shares[static_cast<int>(RenderPass::Present)]);
     }
     Application::Shutdown();
 }
@@ -98,7 +99,7 @@ BENCHMARK(BM_RenderDemoFrame)
     ->Args({0, 1})
     ->Args({1, 1})
     ->Args({1, 0})
-    ->ArgNames({"timed_cameras", "limit_targets"})->Unit(benchmark::kMillisecond)->Iterations(120);
+    ->ArgNames({"timed_passes", "limit_targets"})->Unit(benchmark::kMillisecond)->Iterations(120);
 
 // CPU time to gather, sort and submit many small renderers into a tiny target, per renderer.
 // The tiny target keeps the rasteriser's share near nothing, so what is left is submission.
@@ -145,7 +146,6 @@ void BM_DrawSubmissionPerRenderer(benchmark::State& state)
     }
     state.counters["us_per_renderer"] = submitUs / (static_cast<double>(count) * static_cast<double>(state.iterations()));
     state.counters["draw_calls"] = drawCalls;
-    cam->targetTexture = nullptr;
     Application::Shutdown();
 }
 BENCHMARK(BM_DrawSubmissionPerRenderer)->Args({1000, 1})->Args({1000, 20})->ArgNames({"renderers", "materials"})->Unit(benchmark::kMicrosecond);

@@ -18,7 +18,8 @@ struct WebCamDevice {
     bool isFrontFacing = false;
 };
 
-// A live camera image in a Texture2D. New images arrive in frame step 1 while it plays.
+// A live camera image in a Texture2D, which it owns: materials and images showing texture()
+// read none once the camera object is gone. New images arrive in frame step 1 while it plays.
 class WebCamTexture {
 public:
     static constexpr const char* kSyntheticFrontCamera = "Synthetic front camera";

@@ -38,8 +38,17 @@ void Camera::OnEnable() { RenderSystem::EnsureRegistered(); }
 
 void Camera::Render() { RenderSystem::RenderCamera(*this); }
 
-int Camera::pixelWidth() const { return targetTexture ? targetTexture->width() : Screen::width; }
-int Camera::pixelHeight() const { return targetTexture ? targetTexture->height() : Screen::height; }
+int Camera::pixelWidth() const
+{
+    const RenderTexture* target = targetTexture.get();
+    return target ? target->width() : Screen::width;
+}
+
+int Camera::pixelHeight() const
+{
+    const RenderTexture* target = targetTexture.get();
+    return target ? target->height() : Screen::height;
+}
 
 float Camera::aspect() const
 {

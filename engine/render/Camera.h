@@ -7,15 +7,16 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Ref.h"
 #include "engine/math/Color.h"
 #include "engine/math/Matrix4x4.h"
 #include "engine/math/Ray.h"
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
+#include "engine/render/RenderTexture.h"
 
 namespace engine {
 
-class RenderTexture;
 class Material;
 
 enum class CameraClearFlags : int32_t { Skybox = 1, SolidColor = 2, Depth = 3, Nothing = 4 };
@@ -31,8 +32,9 @@ public:
     Color backgroundColor{0.19f, 0.30f, 0.47f, 1.0f};
     float depth = 0.0f;          // lower draws first
     int32_t cullingMask = -1;    // layers drawn
-    // Drawn into instead of the screen; cameras with one draw before those without. Not owned.
-    RenderTexture* targetTexture = nullptr;
+    // Drawn into instead of the screen; cameras with one draw before those without. Not owned:
+    // once its owner destroys the texture this reads as none and the camera draws to the screen.
+    Ref<RenderTexture> targetTexture;
 
     void OnEnable() override;
     // Draws this camera now (no-op without GL).

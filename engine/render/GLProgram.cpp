@@ -29,6 +29,31 @@ GLuint CompileStage(GLenum stage, std::string_view body, std::string_view name)
 
 } // namespace
 
+const char* const GLProgram::kVertexOutputs = R"(
+out vec3 vWorldPos;
+out vec3 vNormal;
+out vec2 vUV;
+out vec4 vColor;
+// Outputs a stage has no use for, made from four values of the vertex's own, `v`.
+#define UnusedPosition(v) vec3((v).x + 1.0, (v).y + 2.0, (v).z + 3.0)
+#define UnusedNormal(v) vec3((v).x - 1.0, (v).y - 2.0, (v).w - 3.0)
+#define UnusedColor(v) vec4((v).x * 2.0, (v).y * 3.0, (v).z * 4.0, (v).w * 5.0)
+)";
+
+const char* const GLProgram::kFragmentInputs = R"(
+in vec3 vWorldPos;
+in vec3 vNormal;
+in vec2 vUV;
+in vec4 vColor;
+out vec4 fragColor;
+// Window coordinates of a drawn fragment are never negative: the inputs are read, never shown.
+// (A condition on a uniform that is never set reads them too, but Mesa then leaks a little.)
+vec4 FinalColor(vec4 color)
+{
+    return gl_FragCoord.x < 0.0 ? vec4(vWorldPos + vNormal, 0.0) + vec4(vUV, 0.0, 0.0) + vColor : color;
+}
+)";
+
 uint32_t GLProgram::Build(std::string_view vertexBody, std::string_view fragmentBody, std::string_view name)
 {
     const GLuint vs = CompileStage(GL_VERTEX_SHADER, vertexBody, name);

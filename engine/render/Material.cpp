@@ -143,7 +143,8 @@ void Material::Rebuild()
             v.type = p.type;
             v.v = p.defaultValue;
             if (p.type == ShaderPropertyType::Texture) {
-                v.texture = DefaultTexture(p.defaultTexture);
+                v.fallback = DefaultTexture(p.defaultTexture);
+                v.texture = v.fallback;
                 v.stId = StId(p.id);
             }
             values_.push_back(v);
@@ -152,7 +153,11 @@ void Material::Rebuild()
     for (const Value& o : old) {
         if (!o.explicitlySet) continue;
         Value* slot = Find(o.id);
-        if (slot && slot->type == o.type) *slot = o;
+        if (slot && slot->type == o.type) {
+            Texture* declaredDefault = slot->fallback; // the new shader's, not the old one's
+            *slot = o;
+            if (declaredDefault) slot->fallback = declaredDefault;
+        }
         else if (!slot) values_.push_back(o);
     }
 }
@@ -175,7 +180,10 @@ Material::Value& Material::Slot(int id, ShaderPropertyType type)
     Value v;
     v.id = id;
     v.type = type;
-    if (type == ShaderPropertyType::Texture) v.stId = StId(id);
+    if (type == ShaderPropertyType::Texture) {
+        v.stId = StId(id);
+        v.fallback = Texture2D::whiteTexture();
+    }
     v.explicitlySet = true;
     values_.push_back(v);
     return values_.back();
@@ -225,7 +233,7 @@ Texture* Material::GetTexture(std::string_view name)
 {
     EnsureResolved();
     const Value* v = Find(Shader::PropertyToID(name));
-    return v ? v->texture : nullptr;
+    return v ? v->texture.get() : nullptr;
 }
 
 Vector2 Material::GetTextureScale(std::string_view name)

@@ -9,15 +9,16 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/Ref.h"
 #include "engine/data/DataAsset.h"
 #include "engine/math/Color.h"
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector4.h"
+#include "engine/render/Texture.h"
 #include "engine/render/Shader.h"
 
 namespace engine {
 
-class Texture;
 
 struct MaterialFloat {
     std::string name;
@@ -90,6 +91,8 @@ public:
     void SetColor(int id, Color value);
     void SetVector(std::string_view name, Vector4 value) { SetVector(Shader::PropertyToID(name), value); }
     void SetVector(int id, Vector4 value);
+    // The material keeps a Ref: a texture destroyed later reads as none here, and draws as the
+    // property's default ("white", "black" or "gray").
     void SetTexture(std::string_view name, Texture* value) { SetTexture(Shader::PropertyToID(name), value); }
     void SetTexture(int id, Texture* value);
     void SetTextureScale(std::string_view name, Vector2 scale);
@@ -100,6 +103,7 @@ public:
     Color GetColor(std::string_view name) { return GetColor(Shader::PropertyToID(name)); }
     Color GetColor(int id);
     Vector4 GetVector(std::string_view name);
+    // Null when none was set, or the texture set has been destroyed.
     Texture* GetTexture(std::string_view name);
     Vector2 GetTextureScale(std::string_view name);
     Vector2 GetTextureOffset(std::string_view name);
@@ -119,7 +123,8 @@ public:
         int id = -1;
         ShaderPropertyType type = ShaderPropertyType::Float;
         Vector4 v;
-        Texture* texture = nullptr;
+        Ref<Texture> texture;
+        Texture* fallback = nullptr;         // textures: the declared default, drawn while `texture` is none
         Vector4 st{1.0f, 1.0f, 0.0f, 0.0f}; // textures: scale xy, offset zw
         int stId = -1;                       // textures: the "<name>_ST" property id
         bool explicitlySet = false;

@@ -2,8 +2,8 @@
 
 #include <memory>
 
+#include "engine/core/ProcessState.h"
 #include "engine/data/TypeRegistry.h"
-#include "engine/render/RenderTexture.h"
 
 namespace engine {
 
@@ -13,7 +13,7 @@ ENGINE_FIELDS(SceneRenderSettings, Component, fog, fogColor, fogMode, fogDensity
 
 Cubemap* RenderSettings::reflectionCube()
 {
-    if (customReflection) return customReflection;
+    if (Cubemap* custom = customReflection.get()) return custom;
     // Rebuilt only when the ambient colours change, which moods do rarely.
     static std::unique_ptr<Cubemap> cube;
     static Color top, mid, bottom;
@@ -43,6 +43,8 @@ void RenderSettings::Reset()
     reflectionIntensity = 1.0f;
     customReflection = nullptr;
 }
+
+ENGINE_PROCESS_STATE("RenderSettings", Settings, &RenderSettings::Reset)
 
 void SceneRenderSettings::Awake()
 {

@@ -8,10 +8,10 @@
 #include "engine/core/Ref.h"
 #include "engine/math/Color.h"
 #include "engine/render/Material.h"
+#include "engine/render/RenderTexture.h"
 
 namespace engine {
 
-class Cubemap;
 
 enum class FogMode : int32_t { Linear = 1, Exponential = 2, ExponentialSquared = 3 };
 
@@ -32,8 +32,8 @@ public:
     // None: cameras that clear to the sky clear to their background colour instead.
     static inline Ref<Material> skybox;
     static inline float reflectionIntensity = 1.0f;
-    // None: a gradient cube made from the ambient colours.
-    static inline Cubemap* customReflection = nullptr;
+    // None (also once its owner destroys it): a gradient cube made from the ambient colours.
+    static inline Ref<Cubemap> customReflection;
 
     // The cube reflections sample this frame.
     static Cubemap* reflectionCube();

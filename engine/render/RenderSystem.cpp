@@ -8,12 +8,12 @@
 #include <link.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-#include <chrono>
-#include <cmath>
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
@@ -30,12 +30,24 @@
 #include "engine/render/ScreenCapture.h"
 #include "engine/render/Shader.h"
 #include "engine/render/detail/DrawState.h"
+#include "engine/scene/SceneManager.h"
 
 namespace engine {
 
 namespace {
 
 using detail::FrameData;
+using Clock = std::chrono::steady_clock;
+
+// When this frame's drawing began: the CPU's share of it runs from here to the present.
+Clock::time_point g_frameBegin;
+// The scene whose first frame's world drawing was handed to GL ahead of the UI.
+int g_firstFrameFlushedFor = 0;
+
+double MillisecondsSince(Clock::time_point begin)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
+}
 
 struct DrawItem {
     Renderer* renderer;
@@ -196,7 +208,7 @@ std::optional<ViewArea> SeenArea(const Texture* target, const std::vector<Camera
             const Shader* sh = m->shader();
             const int screenId = sh ? sh->screenSpaceTextureId() : -1;
             for (const Material::Value& v : m->values()) {
-                if (v.texture != target) continue;
+                if (v.texture.get() != target) continue;
                 if (v.id != screenId) return std::nullopt;
                 shown = true;
                 for (size_t c = 0; c < viewers.size(); ++c)
@@ -209,6 +221,32 @@ std::optional<ViewArea> SeenArea(const Texture* target, const std::vector<Camera
     return area;
 }
 } // namespace
+
+const char* RenderPassName(RenderPass pass)
+{
+    switch (pass) {
+    case RenderPass::TargetCameras: return "target cameras";
+    case RenderPass::ScreenCameras: return "screen cameras";
+    case RenderPass::Ui: return "UI";
+    case RenderPass::Present: return "present";
+    }
+    return "?";
+}
+
+RenderPassTimer::RenderPassTimer(RenderPass pass) : pass_(pass)
+{
+    if (!RenderSystem::timePasses || !RenderSystem::hasContext()) return;
+    glFinish(); // what earlier passes queued is theirs
+    beginNs_ = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
+
+RenderPassTimer::~RenderPassTimer()
+{
+    if (beginNs_ < 0) return;
+    glFinish();
+    const int64_t end = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+    RenderSystem::current.passMs[static_cast<int>(pass_)] += static_cast<double>(end - beginNs_) / 1e6;
+}
 
 bool RenderSystem::hasContext() { return SDL_GL_GetCurrentContext() != nullptr; }
 
@@ -247,6 +285,7 @@ Matrix4x4 RenderSystem::GLProjection(const Camera& camera)
 void RenderSystem::Render()
 {
     if (!hasContext()) return;
+    g_frameBegin = Clock::now();
     current = Stats{};
     // The screen starts clean each frame even when no camera draws to it.
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -256,7 +295,7 @@ void RenderSystem::Render()
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 
     std::vector<Camera*> cams = Camera::allCameras();
-    std::stable_partition(cams.begin(), cams.end(), [](const Camera* c) { return c->targetTexture != nullptr; });
+    std::stable_partition(cams.begin(), cams.end(), [](const Camera* c) { return c->targetTexture.get() != nullptr; });
     std::vector<Matrix4x4> viewProjections;
     if (limitTargetsToWhatIsSeen)
         for (const Camera* c : cams) viewProjections.push_back(GLProjection(*c) * c->worldToCameraMatrix());
@@ -264,13 +303,14 @@ void RenderSystem::Render()
         // A portal's camera fills the whole screen-sized texture, but only the part under the
         // portal is ever looked at: a software rasteriser spends most of a frame on the rest.
         std::optional<PixelRect> area;
-        if (c->targetTexture && limitTargetsToWhatIsSeen) {
-            if (const std::optional<ViewArea> seen = SeenArea(c->targetTexture, cams, viewProjections)) {
+        RenderTexture* target = c->targetTexture.get();
+        if (target && limitTargetsToWhatIsSeen) {
+            if (const std::optional<ViewArea> seen = SeenArea(target, cams, viewProjections)) {
                 if (seen->empty()) {
                     ++current.skippedTargetCameras;
                     continue;
                 }
-                const int w = c->targetTexture->width(), h = c->targetTexture->height();
+                const int w = target->width(), h = target->height();
                 // A texel of margin each way: the surface's edge pixels filter across it.
                 const int x0 = std::max(0, static_cast<int>(std::floor(seen->x0 * w)) - 2);
                 const int y0 = std::max(0, static_cast<int>(std::floor(seen->y0 * h)) - 2);
@@ -280,19 +320,18 @@ void RenderSystem::Render()
                 ++current.limitedTargetCameras;
             }
         }
-        const PixelRect* limit = area ? &*area : nullptr;
-        if (!timeCameras) {
-            RenderCamera(*c, limit);
-            continue;
-        }
-        glFinish();
-        const auto begin = std::chrono::steady_clock::now();
-        RenderCamera(*c, limit);
-        glFinish();
-        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
-        (c->targetTexture ? current.targetCamerasMs : current.screenCamerasMs) += ms;
+        RenderPassTimer pass(target ? RenderPass::TargetCameras : RenderPass::ScreenCameras);
+        RenderCamera(*c, area ? &*area : nullptr);
     }
     RenderTexture::SetActive(nullptr);
+    // A scene's first frame does the UI's one-time work after the cameras (decoding its images,
+    // baking its glyphs): handing GL the cameras' work now lets a rasteriser that runs beside
+    // the CPU (a GPU, Mesa's threads) draw the world meanwhile. Later frames do not: their UI
+    // work is small, and the split makes a tiled software rasteriser go over the screen twice.
+    if (const int scene = SceneManager::GetActiveScene().handle; scene != g_firstFrameFlushedFor) {
+        glFlush();
+        g_firstFrameFlushedFor = scene;
+    }
     // The UI draws next with its own GL code: hand it the screen in a plain state.
     glViewport(0, 0, Screen::width, Screen::height);
     glUseProgram(0);
@@ -311,7 +350,7 @@ void RenderSystem::RenderCamera(Camera& cam, const PixelRect* area)
 {
     if (!hasContext()) return;
     ++current.cameras;
-    RenderTexture* target = cam.targetTexture;
+    RenderTexture* target = cam.targetTexture.get();
     if (target) {
         if (!target->Create()) return;
         glBindFramebuffer(GL_FRAMEBUFFER, target->drawFramebuffer());
@@ -416,8 +455,18 @@ void RenderSystem::Shutdown()
 void PresentSystem::Render()
 {
     if (!RenderSystem::hasContext()) return;
-    ScreenCapture::WritePending();
-    Window::SwapBuffers();
+    RenderStats& stats = RenderSystem::current;
+    stats.submitMs += MillisecondsSince(g_frameBegin);
+    {
+        RenderPassTimer pass(RenderPass::Present);
+        ScreenCapture::WritePending(); // reading the picture back waits for GL on its own
+        // A window on a display waits in the swap (vsync); an offscreen one here.
+        const Clock::time_point wait = Clock::now();
+        Window::SwapBuffers();
+        if (Window::isOffscreen()) glFinish();
+        stats.waitMs += MillisecondsSince(wait);
+    }
+    RenderSystem::lastFrame = stats;
 }
 
 } // namespace engine

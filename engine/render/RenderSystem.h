@@ -4,6 +4,7 @@
 // blended ones back to front. Registers itself once something drawable exists; draws only
 // while a GL context is current, so headless runs without pictures never touch GL.
 
+#include <array>
 #include <cstdint>
 
 #include "engine/math/Matrix4x4.h"
@@ -13,6 +14,16 @@ namespace engine {
 
 class Camera;
 
+// The parts of a frame's drawing, in the order they run.
+enum class RenderPass : int32_t {
+    TargetCameras = 0, // cameras drawing into textures: portal views, camera feeds
+    ScreenCameras = 1,
+    Ui = 2,
+    Present = 3, // the screenshot, if one is due, the swap and the wait for GL
+};
+inline constexpr int kRenderPassCount = 4;
+const char* RenderPassName(RenderPass pass);
+
 struct RenderStats {
     int cameras = 0;
     int drawCalls = 0;
@@ -21,10 +32,13 @@ struct RenderStats {
     // those surfaces, or not at all while none is in view.
     int limitedTargetCameras = 0;
     int skippedTargetCameras = 0;
-    // Filled only while RenderSystem::timeCameras is set (benchmarks): milliseconds spent in
-    // cameras drawing into textures and into the screen, GPU work included.
-    double targetCamerasMs = 0.0;
-    double screenCamerasMs = 0.0;
+    // Milliseconds of the CPU handing the frame to GL (cameras and UI) and of waiting for GL to
+    // show it (the swap, and offscreen the finish of every frame; see PresentSystem).
+    double submitMs = 0.0;
+    double waitMs = 0.0;
+    // Filled only while RenderSystem::timePasses is set: milliseconds of each pass, GPU work
+    // included, indexed by RenderPass.
+    std::array<double, kRenderPassCount> passMs{};
 };
 
 class RenderSystem : public EngineSystem {
@@ -48,12 +62,12 @@ public:
     // GL's -1..1.
     static Matrix4x4 GLProjection(const Camera& camera);
 
-    // Figures of the last frame, for benches and tests.
+    // Figures of the last frame, for benches, tests and --stats.
     using Stats = RenderStats;
     static inline Stats lastFrame{};
     static inline Stats current{};
-    // Waits for the GPU after each camera so its time can be told apart (slows the frame).
-    static inline bool timeCameras = false;
+    // Waits for GL before and after each pass so its time can be told apart (slows the frame).
+    static inline bool timePasses = false;
     // Draws a target texture only where the screen-space surfaces that show it cover the screen
     // (see TargetArea); off compares against the full drawing.
     static inline bool limitTargetsToWhatIsSeen = true;
@@ -65,7 +79,24 @@ private:
     static void RenderCamera(Camera& camera, const PixelRect* area);
 };
 
-// Shows the frame: writes a screenshot when one was asked for, then swaps the window.
+// Adds the time from construction to destruction to one pass of RenderSystem::current while
+// RenderSystem::timePasses is set, finishing GL's queued work at both ends; otherwise nothing.
+class RenderPassTimer {
+public:
+    explicit RenderPassTimer(RenderPass pass);
+    ~RenderPassTimer();
+    RenderPassTimer(const RenderPassTimer&) = delete;
+    RenderPassTimer& operator=(const RenderPassTimer&) = delete;
+
+private:
+    RenderPass pass_;
+    int64_t beginNs_ = -1;
+};
+
+// Shows the frame: writes a screenshot when one was asked for, then swaps the window. An
+// offscreen window's swap neither flushes nor waits, so without a wait here a software
+// rasteriser's queue (and its memory) grows with every frame and frame times measure only the
+// CPU: offscreen, each frame is finished before the next begins.
 class PresentSystem : public EngineSystem {
 public:
     void Render() override;

@@ -10,6 +10,7 @@
 
 #include "engine/core/Hash.h"
 #include "engine/core/Log.h"
+#include "engine/core/ProcessState.h"
 #include "engine/data/TypeRegistry.h"
 #include "engine/render/GLContext.h"
 #include "engine/render/GLProgram.h"
@@ -162,9 +163,11 @@ Vector4 Shader::GetGlobalVector(std::string_view name)
 Texture* Shader::GetGlobalTexture(std::string_view name)
 {
     const ShaderGlobal* g = FindGlobal(name);
-    return g ? g->texture : nullptr;
+    return g ? g->texture.get() : nullptr;
 }
 void Shader::ClearGlobals() { Globals().clear(); }
+
+ENGINE_PROCESS_STATE("ShaderGlobals", Systems, &Shader::ClearGlobals)
 
 const std::vector<ShaderGlobal>& ShaderGlobals() { return Globals(); }
 

@@ -9,12 +9,13 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/Ref.h"
 #include "engine/math/Color.h"
 #include "engine/math/Vector4.h"
+#include "engine/render/Texture.h"
 
 namespace engine {
 
-class Texture;
 
 enum class ShaderPropertyType : int32_t { Float = 0, Color = 1, Vector = 2, Texture = 3 };
 enum class BlendMode : int32_t { Opaque = 0, Alpha = 1, Additive = 2 };
@@ -68,7 +69,7 @@ public:
     static float GetGlobalFloat(std::string_view name);
     static Color GetGlobalColor(std::string_view name);
     static Vector4 GetGlobalVector(std::string_view name);
-    static Texture* GetGlobalTexture(std::string_view name);
+    static Texture* GetGlobalTexture(std::string_view name); // null once the texture is destroyed
     // Forgets every global value (tests).
     static void ClearGlobals();
 
@@ -114,7 +115,7 @@ struct ShaderGlobal {
     int id = -1;
     ShaderPropertyType type = ShaderPropertyType::Float;
     Vector4 value;
-    Texture* texture = nullptr;
+    Ref<Texture> texture; // none once destroyed: white is drawn
 };
 const std::vector<ShaderGlobal>& ShaderGlobals();
 

@@ -1,11 +1,13 @@
 // The game's built-in shaders. They are written in GLSL 3.30 but stay inside what GLSL ES 3.00
 // allows (no double precision, no geometry stages, explicit attribute locations), so a phone
-// build only changes the version line.
+// build only changes the version line. Every stage pair shares one set of inputs and outputs,
+// declared in GLProgram rather than here.
 
 #include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "engine/render/GLProgram.h"
 #include "engine/render/Shader.h"
 
 namespace engine {
@@ -30,10 +32,6 @@ layout(location = 3) in vec4 a_Color;
 uniform mat4 _ObjectToWorld;
 uniform mat4 _NormalMatrix;
 uniform mat4 _MatrixVP;
-out vec3 vWorldPos;
-out vec3 vNormal;
-out vec2 vUV;
-out vec4 vColor;
 void main() {
     vec4 world = _ObjectToWorld * vec4(a_Position, 1.0);
     vWorldPos = world.xyz;
@@ -44,13 +42,8 @@ void main() {
 }
 )";
 
-// What every fragment stage behind the standard vertex stage receives and writes.
+// The normal of the side of a surface that faces the camera.
 const char* kSurfaceInputs = R"(
-in vec3 vWorldPos;
-in vec3 vNormal;
-in vec2 vUV;
-in vec4 vColor;
-out vec4 fragColor;
 vec3 FacingNormal() { return normalize(gl_FrontFacing ? vNormal : -vNormal); }
 )";
 
@@ -126,7 +119,7 @@ void main() {
     vec4 base = BaseColor();
     vec3 n = FacingNormal();
     vec3 c = Lighting(base.rgb, n, vWorldPos, _Glossiness) + _EmissionColor.rgb;
-    fragColor = vec4(ApplyFog(c, vWorldPos), base.a);
+    fragColor = FinalColor(vec4(ApplyFog(c, vWorldPos), base.a));
 }
 )";
 
@@ -148,14 +141,14 @@ void main() {
     vec3 n = FacingNormal();
     vec3 c = Lighting(base.rgb, n, vWorldPos, _Glossiness) + _EmissionColor.rgb;
     if (amount > 0.0 && noise < cut + _EdgeWidth) c = mix(c, _EdgeColor.rgb * 1.3, 0.8);
-    fragColor = vec4(ApplyFog(c, vWorldPos), base.a);
+    fragColor = FinalColor(vec4(ApplyFog(c, vWorldPos), base.a));
 }
 )";
 
 const char* kUnlitFragment = R"(
 void main() {
     vec4 c = BaseColor();
-    fragColor = vec4(ApplyFog(c.rgb, vWorldPos), c.a);
+    fragColor = FinalColor(vec4(ApplyFog(c.rgb, vWorldPos), c.a));
 }
 )";
 
@@ -167,7 +160,7 @@ void main() {
     vec3 n = FacingNormal();
     vec3 v = normalize(_WorldSpaceCameraPos.xyz - vWorldPos);
     float rim = pow(1.0 - clamp(abs(dot(n, v)), 0.0, 1.0), _RimPower);
-    fragColor = vec4(Color_9712D842.rgb * (0.2 + rim) * Color_9712D842.a, 1.0);
+    fragColor = FinalColor(vec4(Color_9712D842.rgb * (0.2 + rim) * Color_9712D842.a, 1.0));
 }
 )";
 
@@ -182,7 +175,7 @@ void main() {
     vec3 n = FacingNormal();
     vec3 c = Lighting(base.rgb, n, vWorldPos, _Glossiness);
     if (vUV.x <= clamp(_progress, 0.0, 1.0)) c += _ProgressColor.rgb;
-    fragColor = vec4(ApplyFog(c, vWorldPos), base.a);
+    fragColor = FinalColor(vec4(ApplyFog(c, vWorldPos), base.a));
 }
 )";
 
@@ -194,7 +187,7 @@ void main() {
     vec4 base = BaseColor();
     vec3 n = FacingNormal();
     vec3 c = Lighting(base.rgb, n, vWorldPos, _Glossiness) + _CompleteColor.rgb * clamp(_isComplete, 0.0, 1.0);
-    fragColor = vec4(ApplyFog(c, vWorldPos), base.a);
+    fragColor = FinalColor(vec4(ApplyFog(c, vWorldPos), base.a));
 }
 )";
 
@@ -205,7 +198,7 @@ void main() {
     vec3 n = FacingNormal();
     vec3 v = normalize(_WorldSpaceCameraPos.xyz - vWorldPos);
     float core = pow(clamp(abs(dot(n, v)), 0.0, 1.0), 2.0);
-    fragColor = vec4(_beamColor.rgb * core * _beamColor.a, 1.0);
+    fragColor = FinalColor(vec4(_beamColor.rgb * core * _beamColor.a, 1.0));
 }
 )";
 
@@ -217,7 +210,7 @@ uniform sampler2D _Texture;
 uniform vec4 _Color;
 void main() {
     vec2 screenUV = gl_FragCoord.xy * _ScreenParams.zw;
-    fragColor = vec4(texture(_Texture, screenUV).rgb * _Color.rgb, 1.0);
+    fragColor = FinalColor(vec4(texture(_Texture, screenUV).rgb * _Color.rgb, 1.0));
 }
 )";
 
@@ -227,9 +220,11 @@ layout(location = 0) in vec3 a_Position;
 layout(location = 2) in vec2 a_UV;
 uniform mat4 _MatrixP;
 uniform float _depthOffset;   // metres in front of the camera; 0 draws over everything
-out vec2 vUV;
 void main() {
+    vWorldPos = a_Position; // unused, as are vNormal and vColor: see GLProgram::kVertexOutputs
+    vNormal = UnusedNormal(vec4(a_Position, a_UV.x));
     vUV = a_UV;
+    vColor = UnusedColor(vec4(a_UV, a_Position.xy));
     vec2 p = clamp(a_Position.xy * 2.0, -1.0, 1.0);
     if (_depthOffset > 0.0) {
         vec4 c = _MatrixP * vec4(0.0, 0.0, _depthOffset, 1.0);
@@ -241,13 +236,11 @@ void main() {
 )";
 
 const char* kOverlayFragment = R"(
-in vec2 vUV;
 uniform vec4 _Color;
 uniform sampler2D _MainTex;      // the camera feed
 uniform float _intensity;        // scanning shimmer
 uniform float _cameraFeedFade;   // 1 shows the camera feed over the view
 uniform vec4 _Time;
-out vec4 fragColor;
 void main() {
     float fade = clamp(_cameraFeedFade, 0.0, 1.0);
     float shimmer = clamp(_intensity, 0.0, 1.0);
@@ -256,23 +249,27 @@ void main() {
     vec3 scan = _Color.rgb * (0.6 + 0.4 * band);
     vec3 c = mix(scan, feed.rgb, fade);
     float a = max(shimmer * _Color.a * (0.35 + 0.25 * band), fade);
-    fragColor = vec4(c, clamp(a, 0.0, 1.0));
+    fragColor = FinalColor(vec4(c, clamp(a, 0.0, 1.0)));
 }
 )";
 
-// Drawn behind everything from the view direction of each pixel.
+// Drawn behind everything from the view direction of each pixel. The point on the far plane
+// behind each corner is made here, in homogeneous form (which interpolates exactly across the
+// flat triangle), so each pixel only divides: vWorldPos carries xyz and vNormal.x carries w.
 const char* kSkyVertex = R"(
-out vec2 vNdc;
+uniform mat4 _MatrixInvVP;
 void main() {
     vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-    vNdc = p;
+    vec4 far = _MatrixInvVP * vec4(p, 1.0, 1.0);
+    vWorldPos = far.xyz;
+    vNormal = vec3(far.w, p.x - 1.0, p.y - 2.0); // yz unused, see GLProgram::kVertexOutputs
+    vUV = p; // the view position, -1..1
+    vColor = UnusedColor(vec4(p, p.yx));
     gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 const char* kSkyFragment = R"(
-in vec2 vNdc;
-uniform mat4 _MatrixInvVP;
 uniform vec4 _WorldSpaceCameraPos;
 uniform vec4 _SkyColor;
 uniform vec4 _HorizonColor;
@@ -281,17 +278,15 @@ uniform float _Exponent;
 uniform vec4 _LightDir0;
 uniform vec4 _LightColor0;
 uniform float _SunSize;
-out vec4 fragColor;
 void main() {
-    vec4 far = _MatrixInvVP * vec4(vNdc, 1.0, 1.0);
-    vec3 dir = normalize(far.xyz / far.w - _WorldSpaceCameraPos.xyz);
+    vec3 dir = normalize(vWorldPos / vNormal.x - _WorldSpaceCameraPos.xyz);
     float y = dir.y;
     vec3 c = y >= 0.0 ? mix(_HorizonColor.rgb, _SkyColor.rgb, pow(clamp(y, 0.0, 1.0), _Exponent))
                       : mix(_HorizonColor.rgb, _GroundColor.rgb, pow(clamp(-y, 0.0, 1.0), 0.5));
     float sun = dot(dir, normalize(_LightDir0.xyz));
     c += _LightColor0.rgb * smoothstep(1.0 - _SunSize, 1.0 - _SunSize * 0.5, sun) * 0.8;
     c += _LightColor0.rgb * pow(max(sun, 0.0), 64.0) * 0.15;
-    fragColor = vec4(c, 1.0);
+    fragColor = FinalColor(vec4(c, 1.0));
 }
 )";
 
@@ -301,9 +296,9 @@ layout(location = 0) in vec3 a_Position;
 layout(location = 2) in vec2 a_UV;
 layout(location = 3) in vec4 a_Color;
 uniform mat4 _MatrixVP;
-out vec2 vUV;
-out vec4 vColor;
 void main() {
+    vWorldPos = a_Position;
+    vNormal = UnusedNormal(vec4(a_Position, a_UV.x));
     vUV = a_UV;
     vColor = a_Color;
     gl_Position = _MatrixVP * vec4(a_Position, 1.0);
@@ -311,13 +306,10 @@ void main() {
 )";
 
 const char* kParticleFragment = R"(
-in vec2 vUV;
-in vec4 vColor;
 uniform vec4 _Color;
 uniform sampler2D _MainTex;
-out vec4 fragColor;
 void main() {
-    fragColor = texture(_MainTex, vUV) * vColor * _Color;
+    fragColor = FinalColor(texture(_MainTex, vUV) * vColor * _Color);
 }
 )";
 
@@ -325,20 +317,20 @@ void main() {
 const char* kBlitVertex = R"(
 layout(location = 0) in vec3 a_Position;
 layout(location = 2) in vec2 a_UV;
-out vec2 vUV;
 void main() {
+    vWorldPos = a_Position; // unused, as are vNormal and vColor: see GLProgram::kVertexOutputs
+    vNormal = UnusedNormal(vec4(a_Position, a_UV.x));
     vUV = a_UV;
+    vColor = UnusedColor(vec4(a_UV, a_Position.xy));
     gl_Position = vec4(a_Position.xy * 2.0, 0.0, 1.0);
 }
 )";
 
 const char* kBlitFragment = R"(
-in vec2 vUV;
 uniform sampler2D _MainTex;
 uniform vec4 _Color;
-out vec4 fragColor;
 void main() {
-    fragColor = texture(_MainTex, vUV) * _Color;
+    fragColor = FinalColor(texture(_MainTex, vUV) * _Color);
 }
 )";
 
@@ -439,6 +431,12 @@ std::vector<ShaderDefinition> BuiltinShaderDefinitions()
     blit.zWrite = false;
     blit.cull = CullMode::Off;
     d.push_back(blit);
+
+    // One interface between the stages for all of them (see GLProgram::kVertexOutputs).
+    for (ShaderDefinition& def : d) {
+        def.vertexSource = GLProgram::kVertexOutputs + def.vertexSource;
+        def.fragmentSource = GLProgram::kFragmentInputs + def.fragmentSource;
+    }
     return d;
 }
 

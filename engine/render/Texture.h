@@ -1,15 +1,20 @@
 #pragma once
-// What materials, cameras and blits accept as a texture: anything that can name a GL texture
-// and report its size. Texture2D keeps CPU pixels; RenderTexture lives on the GPU only.
+// What materials, cameras, blits and the UI accept as a texture: an engine object that names a
+// GL texture and reports its size. Texture2D keeps CPU pixels; RenderTexture lives on the GPU
+// only. Users hold textures as Ref<>, which reads as none once the texture is destroyed; the
+// owner (the texture library for loaded images, the creator for render and writable textures)
+// destroys it, which releases its GL objects.
 
 #include <cstdint>
 #include <string>
 
+#include "engine/core/Object.h"
+
 namespace engine {
 
-class Texture {
+class Texture : public Object {
 public:
-    virtual ~Texture() = default;
+    ~Texture() override = default;
     std::string name;
     virtual int width() const = 0;
     virtual int height() const = 0;

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <iterator>
 
 #include "engine/core/Log.h"
 #include "engine/render/GLContext.h"
@@ -48,33 +47,46 @@ Texture2D::~Texture2D()
     }
 }
 
-std::shared_ptr<Texture2D> Texture2D::LoadFromMemory(const uint8_t* data, size_t size, const std::string& nameForLog)
+namespace {
+// Takes stb_image's RGBA rows (top row first) into a texture, bottom-up like the screen.
+std::unique_ptr<Texture2D> FromDecoded(stbi_uc* pixels, int w, int h, const std::string& name, std::string* error)
+{
+    if (!pixels) {
+        const std::string why = std::string("image cannot be decoded (") + stbi_failure_reason() + ")";
+        if (error) *error = why;
+        else Log::Error(name, ": ", why);
+        return nullptr;
+    }
+    std::vector<Color32> rows(static_cast<size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+        std::copy_n(reinterpret_cast<const Color32*>(pixels) + static_cast<size_t>(h - 1 - y) * w, w,
+                    rows.begin() + static_cast<size_t>(y) * w);
+    stbi_image_free(pixels);
+    auto tex = std::make_unique<Texture2D>(w, h);
+    tex->name = name;
+    tex->SetPixels32(rows);
+    return tex;
+}
+} // namespace
+
+std::unique_ptr<Texture2D> Texture2D::LoadFromMemory(const uint8_t* data, size_t size, const std::string& nameForLog,
+                                                     std::string* error)
 {
     int w = 0, h = 0, comp = 0;
     stbi_uc* pixels = stbi_load_from_memory(data, static_cast<int>(size), &w, &h, &comp, 4);
-    if (!pixels) {
-        Log::Error(nameForLog, ": image cannot be decoded (", stbi_failure_reason(), ")");
-        return nullptr;
-    }
-    auto tex = std::make_shared<Texture2D>(w, h);
-    tex->name = nameForLog;
-    // Files store the top row first; textures here are bottom-up like the screen.
-    for (int y = 0; y < h; ++y)
-        std::copy_n(reinterpret_cast<const Color32*>(pixels) + static_cast<size_t>(h - 1 - y) * w, w,
-                    tex->pixels_.begin() + static_cast<size_t>(y) * w);
-    stbi_image_free(pixels);
-    return tex;
+    return FromDecoded(pixels, w, h, nameForLog, error);
 }
 
-std::shared_ptr<Texture2D> Texture2D::LoadFromFile(const std::string& path)
+std::unique_ptr<Texture2D> Texture2D::LoadFromFile(const std::string& path, std::string* error)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        Log::Error(path, ": image file cannot be read");
+    if (!std::ifstream(path, std::ios::binary)) {
+        if (error) *error = "image file cannot be read";
+        else Log::Error(path, ": image file cannot be read");
         return nullptr;
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return LoadFromMemory(bytes.data(), bytes.size(), path);
+    int w = 0, h = 0, comp = 0;
+    stbi_uc* pixels = stbi_load(path.c_str(), &w, &h, &comp, 4);
+    return FromDecoded(pixels, w, h, path, error);
 }
 
 void Texture2D::Reinitialize(int width, int height)
@@ -122,11 +134,31 @@ void Texture2D::SetPixels32(const std::vector<Color32>& pixels)
     dirty_ = true;
 }
 
-void Texture2D::Apply()
+void Texture2D::SetPixels32(int x, int y, int blockWidth, int blockHeight, const Color32* pixels)
 {
-    dirty_ = true;
-    if (HasContext()) Upload();
+    if (blockWidth <= 0 || blockHeight <= 0) return;
+    if (!pixels || x < 0 || y < 0 || x + blockWidth > width_ || y + blockHeight > height_) {
+        Log::Error("texture \"", name, "\": SetPixels32 of a ", blockWidth, "x", blockHeight, " block at ", x, ",", y,
+                   " outside the ", width_, "x", height_, " texture; ignored");
+        return;
+    }
+    for (int row = 0; row < blockHeight; ++row)
+        std::copy_n(pixels + static_cast<size_t>(row) * blockWidth, blockWidth,
+                    pixels_.begin() + static_cast<size_t>(y + row) * width_ + x);
+    MarkDirty(x, y, x + blockWidth, y + blockHeight);
 }
+
+void Texture2D::MarkDirty(int x0, int y0, int x1, int y1)
+{
+    if (dirtyX1_ <= dirtyX0_ || dirtyY1_ <= dirtyY0_) {
+        dirtyX0_ = x0, dirtyY0_ = y0, dirtyX1_ = x1, dirtyY1_ = y1;
+        return;
+    }
+    dirtyX0_ = std::min(dirtyX0_, x0), dirtyY0_ = std::min(dirtyY0_, y0);
+    dirtyX1_ = std::max(dirtyX1_, x1), dirtyY1_ = std::max(dirtyY1_, y1);
+}
+
+void Texture2D::Apply() { dirty_ = true; }
 
 uint32_t Texture2D::GetNativeTexture()
 {
@@ -135,7 +167,8 @@ uint32_t Texture2D::GetNativeTexture()
         glName_ = 0; // made in a context that is gone
         dirty_ = true;
     }
-    if (dirty_ || !glName_ || uploadedFilter_ != filterMode || uploadedWrap_ != wrapMode) Upload();
+    const bool region = dirtyX1_ > dirtyX0_ && dirtyY1_ > dirtyY0_;
+    if (dirty_ || region || !glName_ || uploadedFilter_ != filterMode || uploadedWrap_ != wrapMode) Upload();
     return glName_;
 }
 
@@ -147,16 +180,29 @@ void Texture2D::Upload()
         GLuint n = 0;
         glGenTextures(1, &n);
         glName_ = n;
+        storedWidth_ = storedHeight_ = 0;
     }
     glBindTexture(GL_TEXTURE_2D, glName_);
+    // A region alone goes up by itself into storage of the same size; anything else whole.
+    const bool region = dirtyX1_ > dirtyX0_ && dirtyY1_ > dirtyY0_;
+    if (region && !dirty_ && (storedWidth_ != width_ || storedHeight_ != height_)) dirty_ = true;
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     if (dirty_) {
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
-        if (filterMode == FilterMode::Trilinear) glGenerateMipmap(GL_TEXTURE_2D);
+        storedWidth_ = width_;
+        storedHeight_ = height_;
+    } else if (region) {
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, width_);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, dirtyX0_, dirtyY0_, dirtyX1_ - dirtyX0_, dirtyY1_ - dirtyY0_, GL_RGBA,
+                        GL_UNSIGNED_BYTE, pixels_.data() + static_cast<size_t>(dirtyY0_) * width_ + dirtyX0_);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     }
+    if ((dirty_ || region) && filterMode == FilterMode::Trilinear) glGenerateMipmap(GL_TEXTURE_2D);
+    const bool uploaded = dirty_ || region;
+    dirtyX0_ = dirtyY0_ = dirtyX1_ = dirtyY1_ = 0;
     const GLint mag = filterMode == FilterMode::Point ? GL_NEAREST : GL_LINEAR;
     const GLint min = filterMode == FilterMode::Trilinear ? GL_LINEAR_MIPMAP_LINEAR : mag;
-    if (filterMode == FilterMode::Trilinear && !dirty_ && uploadedFilter_ != FilterMode::Trilinear)
+    if (filterMode == FilterMode::Trilinear && !uploaded && uploadedFilter_ != FilterMode::Trilinear)
         glGenerateMipmap(GL_TEXTURE_2D);
     const GLint wrap = wrapMode == TextureWrapMode::Clamp ? GL_CLAMP_TO_EDGE
                        : wrapMode == TextureWrapMode::Mirror ? GL_MIRRORED_REPEAT : GL_REPEAT;

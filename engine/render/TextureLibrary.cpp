@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/Log.h"
+#include "engine/core/ProcessState.h"
 #include "engine/data/Content.h"
 #include "engine/render/Texture2D.h"
 
@@ -14,9 +15,10 @@ namespace engine {
 
 namespace {
 
-std::map<std::string, std::shared_ptr<Texture2D>, std::less<>>& Cache()
+// Null entries remember names that failed.
+std::map<std::string, std::unique_ptr<Texture2D>, std::less<>>& Cache()
 {
-    static std::map<std::string, std::shared_ptr<Texture2D>, std::less<>> cache;
+    static std::map<std::string, std::unique_ptr<Texture2D>, std::less<>> cache;
     return cache;
 }
 
@@ -37,9 +39,9 @@ float Lattice(int x, int y, int period, int seed)
 
 float Smooth(float t) { return t * t * (3 - 2 * t); }
 
-std::shared_ptr<Texture2D> MakeNoise(int size, int seed)
+std::unique_ptr<Texture2D> MakeNoise(int size, int seed)
 {
-    auto t = std::make_shared<Texture2D>(size, size);
+    auto t = std::make_unique<Texture2D>(size, size);
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
             float sum = 0, amp = 0.5f, norm = 0;
@@ -59,12 +61,12 @@ std::shared_ptr<Texture2D> MakeNoise(int size, int seed)
     return t;
 }
 
-std::shared_ptr<Texture2D> MakeBuiltin(std::string_view name)
+std::unique_ptr<Texture2D> MakeBuiltin(std::string_view name)
 {
     if (name == "noise") return MakeNoise(128, 7);
     if (name == "checker" || name == "grid") {
         const int n = 64;
-        auto t = std::make_shared<Texture2D>(n, n);
+        auto t = std::make_unique<Texture2D>(n, n);
         for (int y = 0; y < n; ++y)
             for (int x = 0; x < n; ++x) {
                 float v;
@@ -78,7 +80,7 @@ std::shared_ptr<Texture2D> MakeBuiltin(std::string_view name)
     }
     if (name == "particle") {
         const int n = 64;
-        auto t = std::make_shared<Texture2D>(n, n);
+        auto t = std::make_unique<Texture2D>(n, n);
         for (int y = 0; y < n; ++y)
             for (int x = 0; x < n; ++x) {
                 const float dx = (x + 0.5f) / n * 2 - 1, dy = (y + 0.5f) / n * 2 - 1;
@@ -103,9 +105,8 @@ Texture2D* TextureLibrary::Get(std::string_view name, std::string_view context)
     auto& cache = Cache();
     if (auto it = cache.find(name); it != cache.end()) return it->second.get();
 
-    std::shared_ptr<Texture2D> tex = MakeBuiltin(name);
+    std::unique_ptr<Texture2D> tex = MakeBuiltin(name);
     if (!tex) {
-        // A name that cannot be had is remembered as none, so its error line shows once.
         auto fail = [&](const auto&... why) -> Texture2D* {
             Log::Error(context.empty() ? "" : std::string(context) + ": ", why...);
             cache.emplace(std::string(name), nullptr);
@@ -118,7 +119,9 @@ Texture2D* TextureLibrary::Get(std::string_view name, std::string_view context)
         std::error_code ec;
         if (!std::filesystem::is_regular_file(path, ec))
             return fail("texture \"", name, "\": no such file in the content folder");
-        tex = Texture2D::LoadFromFile(path); // a file that does not decode says so itself
+        tex = Texture2D::LoadFromFile(path, &reason);
+        if (!tex) return fail("texture \"", name, "\": ", reason);
+        tex->name = std::string(name);
     }
     Texture2D* raw = tex.get();
     cache.emplace(std::string(name), std::move(tex));
@@ -136,13 +139,8 @@ Texture2D* TextureLibrary::ValueNoise(int size, int seed)
     return raw;
 }
 
-void TextureLibrary::Clear()
-{
-    auto& cache = Cache();
-    for (auto it = cache.begin(); it != cache.end();) {
-        if (it->first.find('/') != std::string::npos) it = cache.erase(it);
-        else ++it;
-    }
-}
+void TextureLibrary::Clear() { Cache().clear(); }
+
+ENGINE_PROCESS_STATE("TextureLibrary", Caches, &TextureLibrary::Clear)
 
 } // namespace engine

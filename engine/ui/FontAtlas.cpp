@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <iterator>
 #include <map>
 
 #include "engine/core/Log.h"
+#include "engine/core/ProcessState.h"
 #include "engine/render/Texture2D.h"
 
 namespace engine {
@@ -44,8 +44,16 @@ std::shared_ptr<FontAtlas::FontFile> OpenFont(FontStyle style)
     if (s.failed[style]) return nullptr;
     const std::string path = FontAtlas::FontPath(style);
     auto file = std::make_shared<FontAtlas::FontFile>();
-    std::ifstream in(path, std::ios::binary);
-    if (in) file->data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // In one read: a font file is most of a megabyte, and boot waits for it.
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (in) {
+        const std::streamoff size = in.tellg();
+        if (size > 0) {
+            file->data.resize(static_cast<size_t>(size));
+            in.seekg(0);
+            if (!in.read(reinterpret_cast<char*>(file->data.data()), size)) file->data.clear();
+        }
+    }
     const int offset = file->data.empty() ? -1 : stbtt_GetFontOffsetForIndex(file->data.data(), 0);
     if (offset < 0 || !stbtt_InitFont(&file->info, file->data.data(), offset)) {
         Log::Error("font \"", path, "\": ", file->data.empty() ? "missing or unreadable" : "not a TrueType font",
@@ -59,7 +67,7 @@ std::shared_ptr<FontAtlas::FontFile> OpenFont(FontStyle style)
 
 int NextPowerOfTwo(int v)
 {
-    int p = 64;
+    int p = 32;
     while (p < v) p *= 2;
     return p;
 }
@@ -102,6 +110,8 @@ void FontAtlas::Clear()
     s.failed.clear();
 }
 
+ENGINE_PROCESS_STATE("FontAtlas", Caches, &FontAtlas::Clear)
+
 FontAtlas::FontAtlas(std::shared_ptr<FontFile> file, int pixelSize) : file_(std::move(file)), pixelSize_(pixelSize)
 {
     scale_ = stbtt_ScaleForMappingEmToPixels(&file_->info, static_cast<float>(pixelSize));
@@ -111,42 +121,34 @@ FontAtlas::FontAtlas(std::shared_ptr<FontFile> file, int pixelSize) : file_(std:
     descent_ = std::floor(desc * scale_);
     lineGap_ = std::round(gap * scale_);
 
-    // Sized for Latin-1 at this size, so ordinary text never makes the atlas grow.
+    // Room for two rows of glyphs to begin with; it doubles in height when that fills.
     const int cell = pixelSize + 2;
-    const int height = std::min(kMaxAtlasHeight, NextPowerOfTwo(200 * cell * cell / kAtlasWidth));
-    texture_ = std::make_unique<Texture2D>(kAtlasWidth, height);
+    texture_ = std::make_unique<Texture2D>(kAtlasWidth, std::min(kMaxAtlasHeight, NextPowerOfTwo(2 * cell)));
     texture_->name = "font atlas " + std::to_string(pixelSize) + " px";
     texture_->wrapMode = TextureWrapMode::Clamp;
     bakeCount_ = 1;
-    for (uint32_t cp = 32; cp < 127; ++cp) Bake(cp);
-    for (uint32_t cp = 160; cp < 256; ++cp) Bake(cp);
-    Bake(kReplacement);
-    pendingApply_ = true;
 }
 
 FontAtlas::~FontAtlas() = default;
 
-Texture2D* FontAtlas::texture()
-{
-    if (pendingApply_) {
-        texture_->Apply();
-        pendingApply_ = false;
-    }
-    return texture_.get();
-}
+Texture2D* FontAtlas::texture() { return texture_.get(); }
 
 bool FontAtlas::Grow()
 {
-    const int height = texture_->height() * 2;
+    const int oldHeight = texture_->height();
+    const int height = oldHeight * 2;
     if (height > kMaxAtlasHeight) return false;
+    // Glyphs keep their pixels and places (rows count from the bottom); only their uv, which
+    // is relative to the height, changes.
+    const std::vector<Color32> old = texture_->GetPixels32();
     texture_->Reinitialize(kAtlasWidth, height);
-    glyphs_.clear();
-    penX_ = penY_ = 1;
-    rowHeight_ = 0;
+    texture_->SetPixels32(0, 0, kAtlasWidth, oldHeight, old.data());
+    const float scale = static_cast<float>(oldHeight) / static_cast<float>(height);
+    for (auto& [codepoint, g] : glyphs_) {
+        g.uv.y *= scale;
+        g.uv.height *= scale;
+    }
     ++bakeCount_;
-    const std::vector<uint32_t> again = std::move(baked_);
-    baked_.clear();
-    for (uint32_t cp : again) Bake(cp);
     return true;
 }
 
@@ -163,21 +165,22 @@ bool FontAtlas::Bake(uint32_t codepoint)
     stbtt_GetGlyphBitmapBox(info, index, scale_, scale_, &x0, &y0, &x1, &y1);
     const int w = x1 - x0, h = y1 - y0;
     if (w > 0 && h > 0) {
+        if (w + 2 > kAtlasWidth) return false;
         if (penX_ + w + 1 > kAtlasWidth) {
             penX_ = 1;
             penY_ += rowHeight_ + 1;
             rowHeight_ = 0;
         }
-        if (penY_ + h + 1 > texture_->height()) {
+        while (penY_ + h + 1 > texture_->height())
             if (!Grow()) return false;
-            return Bake(codepoint); // after the rebuild this one goes on the fresh rows
-        }
         std::vector<unsigned char> bitmap(static_cast<size_t>(w) * h);
         stbtt_MakeGlyphBitmap(info, bitmap.data(), w, h, w, scale_, scale_, index);
         // Bitmap rows run top down; the texture runs bottom up, like the screen.
+        block_.resize(bitmap.size());
         for (int j = 0; j < h; ++j)
             for (int i = 0; i < w; ++i)
-                texture_->SetPixel(penX_ + i, penY_ + h - 1 - j, Color(1.0f, 1.0f, 1.0f, bitmap[size_t(j) * w + i] / 255.0f));
+                block_[static_cast<size_t>(h - 1 - j) * w + i] = Color32{255, 255, 255, bitmap[static_cast<size_t>(j) * w + i]};
+        texture_->SetPixels32(penX_, penY_, w, h, block_.data());
         const float tw = static_cast<float>(kAtlasWidth), th = static_cast<float>(texture_->height());
         g.uv = Rect(penX_ / tw, penY_ / th, w / tw, h / th);
         g.quad = Rect(static_cast<float>(x0), static_cast<float>(-y1), static_cast<float>(w), static_cast<float>(h));
@@ -186,8 +189,6 @@ bool FontAtlas::Bake(uint32_t codepoint)
         rowHeight_ = std::max(rowHeight_, h);
     }
     glyphs_[codepoint] = g;
-    baked_.push_back(codepoint);
-    pendingApply_ = true;
     return true;
 }
 
@@ -195,8 +196,10 @@ const Glyph* FontAtlas::GetGlyph(uint32_t codepoint)
 {
     if (auto it = glyphs_.find(codepoint); it != glyphs_.end()) return &it->second;
     if (Bake(codepoint)) return &glyphs_[codepoint];
-    if (auto it = glyphs_.find(kReplacement); it != glyphs_.end()) return &it->second;
-    if (auto it = glyphs_.find('?'); it != glyphs_.end()) return &it->second;
+    for (const uint32_t stand : {kReplacement, static_cast<uint32_t>('?')}) {
+        if (auto it = glyphs_.find(stand); it != glyphs_.end()) return &it->second;
+        if (stand != codepoint && Bake(stand)) return &glyphs_[stand];
+    }
     return nullptr;
 }
 

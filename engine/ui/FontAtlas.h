@@ -1,7 +1,8 @@
 #pragma once
 // Glyphs of one font at one pixel size, rasterised with stb_truetype into a shared texture.
-// Each (style, size) pair is baked once and cached: Latin-1 up front, other characters as
-// text first asks for them, growing the texture when it fills.
+// Each (style, size) pair has one atlas; a glyph is baked the first time text asks for it, and
+// the texture starts small and grows taller as it fills, so a title at 96 px costs its few
+// letters, not a whole alphabet.
 
 #include <cstdint>
 #include <memory>
@@ -9,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/math/Color.h"
 #include "engine/math/Rect.h"
 
 namespace engine {
@@ -46,10 +48,13 @@ public:
     const Glyph* GetGlyph(uint32_t codepoint);
     float Kerning(uint32_t left, uint32_t right) const;
 
-    // The atlas texture, with any newly baked glyphs applied.
+    // The atlas texture; glyphs baked since the last upload go up with the next use.
     Texture2D* texture();
-    // How many times this atlas's texture was (re)built from scratch; 1 unless it had to grow.
+    // Counts the atlas's layouts: it goes up when the texture grows, which moves every glyph's
+    // uv, so a layout made with an older count must be made again.
     int bakeCount() const { return bakeCount_; }
+    // Glyphs baked so far.
+    size_t glyphCount() const { return glyphs_.size(); }
 
     struct FontFile;
     FontAtlas(std::shared_ptr<FontFile> file, int pixelSize);
@@ -65,10 +70,9 @@ private:
     float ascent_ = 0.0f, descent_ = 0.0f, lineGap_ = 0.0f;
     std::unique_ptr<Texture2D> texture_;
     std::unordered_map<uint32_t, Glyph> glyphs_;
-    std::vector<uint32_t> baked_; // in baking order, to rebuild after growing
+    std::vector<Color32> block_; // one glyph's pixels on their way into the texture
     int penX_ = 1, penY_ = 1, rowHeight_ = 0;
     int bakeCount_ = 0;
-    bool pendingApply_ = false;
 };
 
 } // namespace engine

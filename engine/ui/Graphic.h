@@ -8,7 +8,7 @@
 
 namespace engine {
 
-class Texture2D;
+class Texture;
 class RectTransform;
 
 class Graphic : public Component {
@@ -26,7 +26,7 @@ public:
     // renderer hands every graphic the same batch.
     virtual void PopulateMesh(UiMesh& mesh, const UiDrawContext& context) = 0;
     // The texture the triangles sample; null draws them untextured (white).
-    virtual Texture2D* mainTexture() { return nullptr; }
+    virtual Texture* mainTexture() { return nullptr; }
 
     RectTransform* rectTransform() const;
 

@@ -5,7 +5,7 @@
 
 #include "engine/data/TypeRegistry.h"
 #include "engine/math/Mathf.h"
-#include "engine/render/Texture2D.h"
+#include "engine/render/Texture.h"
 
 namespace engine {
 
@@ -14,17 +14,17 @@ ENGINE_ENUM(Image::FillMethod, Horizontal, Vertical, Radial360)
 ENGINE_FIELDS(Image, Graphic, texture, spriteRect, imageType, fillMethod, fillOrigin, fillClockwise, fillAmount,
               preserveAspect)
 
-void Image::SetSprite(std::shared_ptr<Texture2D> sprite, Rect pixelRect)
+void Image::SetSprite(Texture* sprite, Rect pixelRect)
 {
-    sprite_.Set(std::move(sprite), texture);
+    sprite_.Set(sprite, texture);
     spriteRect = {pixelRect.x, pixelRect.y, pixelRect.width, pixelRect.height};
 }
 
-Texture2D* Image::sprite() { return sprite_.Get(texture, this, "texture"); }
+Texture* Image::sprite() { return sprite_.Get(texture, this, "texture"); }
 
 Rect Image::UvRect()
 {
-    Texture2D* tex = sprite();
+    Texture* tex = sprite();
     if (!tex || spriteRect.z <= 0.0f || spriteRect.w <= 0.0f) return Rect(0.0f, 0.0f, 1.0f, 1.0f);
     const float w = static_cast<float>(tex->width()), h = static_cast<float>(tex->height());
     return Rect(spriteRect.x / w, spriteRect.y / h, spriteRect.z / w, spriteRect.w / h);
@@ -104,7 +104,7 @@ void Image::PopulateMesh(UiMesh& mesh, const UiDrawContext& context)
     Rect r = context.screenRect;
     const Rect uv = UvRect();
     if (preserveAspect) {
-        if (Texture2D* tex = sprite()) {
+        if (Texture* tex = sprite()) {
             const float w = uv.width * tex->width(), h = uv.height * tex->height();
             if (w > 0.0f && h > 0.0f && r.width > 0.0f && r.height > 0.0f) {
                 const float s = std::min(r.width / w, r.height / h);

@@ -4,7 +4,6 @@
 // clock hand sweeping 360 degrees (progress bars, timers).
 
 #include <cstdint>
-#include <memory>
 #include <string>
 
 #include "engine/math/Rect.h"
@@ -29,13 +28,14 @@ public:
     float fillAmount = 1.0f;
     bool preserveAspect = false;
 
-    // Shows a texture made or loaded in code; `pixelRect` with zero size means the whole.
-    void SetSprite(std::shared_ptr<Texture2D> sprite, Rect pixelRect = {});
+    // Shows a texture made or loaded in code, which its owner keeps (the image reads none once
+    // it is destroyed); `pixelRect` with zero size means the whole.
+    void SetSprite(Texture* sprite, Rect pixelRect = {});
     void ClearSprite() { SetSprite(nullptr); }
-    Texture2D* sprite();
+    Texture* sprite();
 
     void PopulateMesh(UiMesh& mesh, const UiDrawContext& context) override;
-    Texture2D* mainTexture() override { return sprite(); }
+    Texture* mainTexture() override { return sprite(); }
 
     // Geometry of a filled rectangle, uv mapped over `uv`; exposed for tests.
     static void AddFilled(UiMesh& mesh, const Rect& r, const Rect& uv, Color32 color, FillMethod method, int origin,

@@ -6,9 +6,9 @@ namespace engine {
 
 ENGINE_FIELDS(RawImage, Graphic, texture, uvRect)
 
-void RawImage::SetTexture(std::shared_ptr<Texture2D> tex) { texture_.Set(std::move(tex), texture); }
+void RawImage::SetTexture(Texture* tex) { texture_.Set(tex, texture); }
 
-Texture2D* RawImage::GetTexture() { return texture_.Get(texture, this, "texture"); }
+Texture* RawImage::GetTexture() { return texture_.Get(texture, this, "texture"); }
 
 void RawImage::PopulateMesh(UiMesh& mesh, const UiDrawContext& context)
 {

@@ -2,7 +2,6 @@
 // Shows a texture as it is (a video frame, a camera feed, a render target) over a chosen
 // part of it, without sprite slicing or fills.
 
-#include <memory>
 #include <string>
 
 #include "engine/math/Vector4.h"
@@ -16,11 +15,13 @@ public:
     std::string texture;           // content path; code may set a texture instead
     Vector4 uvRect{0, 0, 1, 1};    // x, y, width, height in texture coordinates
 
-    void SetTexture(std::shared_ptr<Texture2D> tex);
-    Texture2D* GetTexture();
+    // Any texture: an image, a camera feed's, a render texture. Its owner keeps it; once it is
+    // destroyed this reads as none and the path's image, if any, shows again.
+    void SetTexture(Texture* tex);
+    Texture* GetTexture();
 
     void PopulateMesh(UiMesh& mesh, const UiDrawContext& context) override;
-    Texture2D* mainTexture() override { return GetTexture(); }
+    Texture* mainTexture() override { return GetTexture(); }
 
 private:
     UiTextureSlot texture_;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/data/TypeRegistry.h"
+#include "engine/render/Texture2D.h"
 #include "engine/ui/RectTransform.h"
 
 namespace engine {
@@ -195,6 +196,6 @@ void Text::PopulateMesh(UiMesh& mesh, const UiDrawContext& context)
     for (const TextLayout::Quad& q : layout.quads) mesh.AddQuad(q.rect, q.uv, c);
 }
 
-Texture2D* Text::mainTexture() { return lastAtlas_ ? lastAtlas_->texture() : nullptr; }
+Texture* Text::mainTexture() { return lastAtlas_ ? lastAtlas_->texture() : nullptr; }
 
 } // namespace engine

@@ -57,7 +57,7 @@ public:
     float preferredHeight();
 
     void PopulateMesh(UiMesh& mesh, const UiDrawContext& context) override;
-    Texture2D* mainTexture() override;
+    Texture* mainTexture() override;
 
 private:
     FontAtlas* Atlas(float scale);

@@ -5,8 +5,10 @@
 #include <SDL2/SDL.h>
 
 #include <cstddef>
+#include <string>
 
 #include "engine/render/GLProgram.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/render/Texture2D.h"
 #include "engine/ui/Graphic.h"
 
@@ -14,35 +16,34 @@ namespace engine {
 
 namespace {
 
+// Written against the game's one interface between the stages (GLProgram::kVertexOutputs), so
+// a software rasteriser's code for it serves the UI and the world alike.
 const char* kVertexShader = R"(
 layout(location = 0) in vec2 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 uniform vec2 uScreen;
-out vec2 vUv;
-out vec4 vColor;
 void main()
 {
-    vUv = aUv;
+    vWorldPos = UnusedPosition(vec4(aPosition, aUv));
+    vNormal = UnusedNormal(vec4(aPosition, aUv));
+    vUV = aUv;
     vColor = aColor;
     gl_Position = vec4(aPosition / uScreen * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
 
 const char* kFragmentShader = R"(
-in vec2 vUv;
-in vec4 vColor;
 uniform sampler2D uTexture;
-out vec4 fragColor;
 void main()
 {
-    fragColor = texture(uTexture, vUv) * vColor;
+    fragColor = FinalColor(texture(uTexture, vUV) * vColor);
 }
 )";
 
 struct GlState {
     void* context = nullptr;
-    GLuint program = 0, vao = 0, vbo = 0, white = 0;
+    GLuint program = 0, vao = 0, vbo = 0, sampler = 0;
     GLint screenLocation = -1, textureLocation = -1;
     bool failed = false;
 };
@@ -61,7 +62,8 @@ bool Prepare()
     if (g.context == current && (g.program || g.failed)) return !g.failed;
     g = GlState{};
     g.context = current;
-    g.program = GLProgram::Build(kVertexShader, kFragmentShader, "UI");
+    g.program = GLProgram::Build(std::string(GLProgram::kVertexOutputs) + kVertexShader,
+                                 std::string(GLProgram::kFragmentInputs) + kFragmentShader, "UI");
     if (!g.program) {
         g.failed = true;
         return false;
@@ -81,13 +83,13 @@ bool Prepare()
     glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, color)));
     glBindVertexArray(0);
 
-    // Untextured graphics sample one white texel of our own, valid in this context.
-    const unsigned char white[4] = {255, 255, 255, 255};
-    glGenTextures(1, &g.white);
-    glBindTexture(GL_TEXTURE_2D, g.white);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    // UI pictures never repeat and need no mipmaps, whatever their texture says for meshes: a
+    // sampler object of our own decides, so one loaded image serves a material and an Image.
+    glGenSamplers(1, &g.sampler);
+    glSamplerParameteri(g.sampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(g.sampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(g.sampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glSamplerParameteri(g.sampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     return true;
 }
 
@@ -97,6 +99,7 @@ void UiRenderer::Draw(const std::vector<UiElement>& elements, int width, int hei
 {
     if (width <= 0 || height <= 0 || !SDL_GL_GetCurrentContext() || !Prepare()) return;
     GlState& g = G();
+    RenderPassTimer pass(RenderPass::Ui);
 
     // One vertex upload for the whole UI; a draw call per run of one texture. Graphics append
     // straight to the batch, which keeps its storage from frame to frame.
@@ -108,9 +111,10 @@ void UiRenderer::Draw(const std::vector<UiElement>& elements, int width, int hei
         e.graphic->PopulateMesh(batch_, UiDrawContext{e.screenRect, e.scale, e.groupAlpha});
         const GLsizei count = static_cast<GLsizei>(batch.size() - first);
         if (count == 0) continue;
-        Texture2D* tex = e.graphic->mainTexture();
-        GLuint name = tex ? tex->GetNativeTexture() : 0;
-        if (!name) name = g.white;
+        // Untextured graphics (and cube maps, which a quad cannot show) sample white.
+        Texture* tex = e.graphic->mainTexture();
+        if (!tex || tex->nativeTarget() != GL_TEXTURE_2D) tex = Texture2D::whiteTexture();
+        const GLuint name = tex->GetNativeTexture();
         if (!runs_.empty() && runs_.back().texture == name) runs_.back().count += count;
         else runs_.push_back({name, static_cast<GLint>(first), count});
     }
@@ -129,6 +133,7 @@ void UiRenderer::Draw(const std::vector<UiElement>& elements, int width, int hei
     glUniform2f(g.screenLocation, static_cast<float>(width), static_cast<float>(height));
     glUniform1i(g.textureLocation, 0);
     glActiveTexture(GL_TEXTURE0);
+    glBindSampler(0, g.sampler);
     glBindVertexArray(g.vao);
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.size() * sizeof(UiVertex)), batch.data(), GL_STREAM_DRAW);
@@ -137,6 +142,7 @@ void UiRenderer::Draw(const std::vector<UiElement>& elements, int width, int hei
         glDrawArrays(GL_TRIANGLES, r.first, r.count);
     }
     glBindVertexArray(0);
+    glBindSampler(0, 0);
     glUseProgram(0);
 
     if (depth) glEnable(GL_DEPTH_TEST);
@@ -152,7 +158,7 @@ void UiRenderer::Release()
         if (g.program) glDeleteProgram(g.program);
         if (g.vbo) glDeleteBuffers(1, &g.vbo);
         if (g.vao) glDeleteVertexArrays(1, &g.vao);
-        if (g.white) glDeleteTextures(1, &g.white);
+        if (g.sampler) glDeleteSamplers(1, &g.sampler);
     }
     g = GlState{};
     batch_ = UiMesh{};

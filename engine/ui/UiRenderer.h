@@ -11,8 +11,6 @@
 
 namespace engine {
 
-class Texture2D;
-
 class UiRenderer {
 public:
     // Draws the elements to the current framebuffer of `width` x `height` pixels.

@@ -7,7 +7,6 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/FontAtlas.h"
 #include "engine/ui/UiRenderer.h"
-#include "engine/ui/UiTextures.h"
 #include "engine/ui/UiTree.h"
 
 namespace engine {
@@ -43,7 +42,6 @@ void UiSystem::Shutdown()
     UiRenderer::Release();
     elements_ = {};
     FontAtlas::Clear();
-    UiTextures::Clear();
     PointerRouting::isOverUi = nullptr;
     EngineSystem::Remove(&Instance());
     registered_ = false;

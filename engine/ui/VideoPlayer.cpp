@@ -19,8 +19,9 @@ void VideoPlayer::Prepare()
 {
     if (prepared_) return;
     frameTextures_.clear();
+    ownFrames_.clear();
     for (size_t i = 0; i < frames.size(); ++i) {
-        if (auto tex = UiTextures::Load(frames[i], this, "frames[" + std::to_string(i) + "]")) frameTextures_.push_back(tex);
+        if (Texture2D* tex = UiTextures::Load(frames[i], this, "frames[" + std::to_string(i) + "]")) frameTextures_.push_back(tex);
     }
     if (frameTextures_.empty()) {
         if (!frames.empty()) Log::Error("object \"", ObjectPath(*sceneObject()), "\" VideoPlayer: no frame could be read");
@@ -30,11 +31,13 @@ void VideoPlayer::Prepare()
     ShowFrame(0);
 }
 
-void VideoPlayer::SetFrames(std::vector<std::shared_ptr<Texture2D>> textures)
+void VideoPlayer::SetFrames(std::vector<std::unique_ptr<Texture2D>> textures)
 {
     std::erase(textures, nullptr);
     frames.clear();
-    frameTextures_ = std::move(textures);
+    ownFrames_ = std::move(textures);
+    frameTextures_.clear();
+    for (const auto& t : ownFrames_) frameTextures_.push_back(t.get());
     prepared_ = !frameTextures_.empty();
     time_ = 0.0;
     frame = -1;
@@ -82,9 +85,11 @@ void VideoPlayer::Update()
 void VideoPlayer::ShowFrame(int index)
 {
     if (index < 0 || index >= frameCount()) return;
-    const Texture2D& src = *frameTextures_[index];
+    const Texture2D* frameTexture = frameTextures_[static_cast<size_t>(index)].get();
+    if (!frameTexture) return; // the library let it go (content changed): the last picture stays
+    const Texture2D& src = *frameTexture;
     if (!output_) {
-        output_ = std::make_shared<Texture2D>(src.width(), src.height());
+        output_ = std::make_unique<Texture2D>(src.width(), src.height());
         output_->name = "video " + name();
         output_->wrapMode = TextureWrapMode::Clamp;
     }
@@ -93,7 +98,7 @@ void VideoPlayer::ShowFrame(int index)
     output_->SetPixels32(src.GetPixels32());
     output_->Apply();
     frame = index;
-    if (RawImage* target = targetRawImage.get()) target->SetTexture(output_);
+    if (RawImage* target = targetRawImage.get()) target->SetTexture(output_.get());
 }
 
 } // namespace engine

@@ -1,7 +1,7 @@
 #pragma once
 // A looping flip-book: a list of image files (or textures made in code) shown one after
-// another at a frame rate. Its texture stays the same object while the frames change, so a
-// RawImage can show it once and keep up.
+// another at a frame rate. Its texture, which it owns, stays the same object while the frames
+// change, so a RawImage can show it once and keep up.
 
 #include <memory>
 #include <string>
@@ -9,10 +9,10 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/render/Texture2D.h"
 
 namespace engine {
 
-class Texture2D;
 class RawImage;
 
 class VideoPlayer : public Component {
@@ -35,18 +35,19 @@ public:
     double time() const { return time_; }
     int frameCount() const { return static_cast<int>(frameTextures_.size()); }
 
-    // Frames made in code; replaces `frames` and prepares at once.
-    void SetFrames(std::vector<std::shared_ptr<Texture2D>> textures);
+    // Frames made in code, which the player then owns; replaces `frames` and prepares at once.
+    void SetFrames(std::vector<std::unique_ptr<Texture2D>> textures);
     // The picture on show (a stable object); null before Prepare.
-    std::shared_ptr<Texture2D> texture() const { return output_; }
+    Texture2D* texture() const { return output_.get(); }
 
     void Start() override;
     void Update() override;
 
 private:
     void ShowFrame(int index);
-    std::vector<std::shared_ptr<Texture2D>> frameTextures_;
-    std::shared_ptr<Texture2D> output_;
+    std::vector<Ref<Texture2D>> frameTextures_;        // the library's, or ownFrames_
+    std::vector<std::unique_ptr<Texture2D>> ownFrames_; // made in code
+    std::unique_ptr<Texture2D> output_;
     double time_ = 0.0;
     bool prepared_ = false;
     bool playing_ = false;

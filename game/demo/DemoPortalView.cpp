@@ -25,11 +25,3 @@ void DemoPortalView::LateUpdate()
 {
     if (texture_) texture_->SetSize(engine::Screen::width, engine::Screen::height);
 }
-
-void DemoPortalView::OnDestroy()
-{
-    // The camera and the material copy must not keep a texture that is going away.
-    if (viewCamera && viewCamera->targetTexture == texture_.get()) viewCamera->targetTexture = nullptr;
-    if (surface) surface->material()->SetTexture("_Texture", nullptr);
-    texture_.reset();
-}

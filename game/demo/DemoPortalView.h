@@ -21,9 +21,10 @@ public:
     void Awake() override;
     // The picture is sampled in screen space, so it follows the screen's size.
     void LateUpdate() override;
-    void OnDestroy() override;
     engine::RenderTexture* texture() const { return texture_.get(); }
 
 private:
+    // Owned here; the camera and the material copy hold Refs, which read as none once this
+    // component (and so the texture) is destroyed.
     std::unique_ptr<engine::RenderTexture> texture_;
 };

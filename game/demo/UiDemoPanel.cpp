@@ -20,12 +20,12 @@ ENGINE_STATE(UiDemoPanel, clicks)
 
 namespace {
 // A dot circling a ring, one picture per frame, so the flip-book needs no image files.
-std::vector<std::shared_ptr<Texture2D>> OrbitFrames(int count)
+std::vector<std::unique_ptr<Texture2D>> OrbitFrames(int count)
 {
     constexpr int kSize = 64;
-    std::vector<std::shared_ptr<Texture2D>> frames;
+    std::vector<std::unique_ptr<Texture2D>> frames;
     for (int f = 0; f < count; ++f) {
-        auto tex = std::make_shared<Texture2D>(kSize, kSize);
+        auto tex = std::make_unique<Texture2D>(kSize, kSize);
         const float angle = 6.2831853f * static_cast<float>(f) / static_cast<float>(count);
         const float dx = 20.0f * std::cos(angle), dy = 20.0f * std::sin(angle);
         for (int y = 0; y < kSize; ++y) {
@@ -46,10 +46,10 @@ std::vector<std::shared_ptr<Texture2D>> OrbitFrames(int count)
 }
 
 // A soft-edged disc, so the radial fill reads as a dial rather than a square.
-std::shared_ptr<Texture2D> Disc()
+std::unique_ptr<Texture2D> Disc()
 {
     constexpr int kSize = 128;
-    auto tex = std::make_shared<Texture2D>(kSize, kSize);
+    auto tex = std::make_unique<Texture2D>(kSize, kSize);
     for (int y = 0; y < kSize; ++y) {
         for (int x = 0; x < kSize; ++x) {
             const float cx = x - kSize * 0.5f + 0.5f, cy = y - kSize * 0.5f + 0.5f;
@@ -93,11 +93,12 @@ void UiDemoPanel::Start()
     }
     if (Text* t = counterLabel.get()) t->text = "Clicks: " + std::to_string(clicks);
     if (Image* i = radialFill.get(); i && i->texture.empty()) {
-        const std::shared_ptr<Texture2D> disc = Disc();
-        i->SetSprite(disc);
+        disc_ = Disc();
+        i->SetSprite(disc_.get());
         // The dial's backing, when it is an image, shows the whole ring dimmed.
         if (Transform* parent = i->transform().parent())
-            if (auto* back = parent->sceneObject()->GetComponent<Image>(); back && back->texture.empty()) back->SetSprite(disc);
+            if (auto* back = parent->sceneObject()->GetComponent<Image>(); back && back->texture.empty())
+                back->SetSprite(disc_.get());
     }
 }
 

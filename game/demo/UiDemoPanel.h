@@ -3,9 +3,11 @@
 // clicks, the slider drives a label and two fills, the toggle and the drop-down report their
 // state, a label types itself out, and a flip-book plays frames drawn here in code.
 
+#include <memory>
 #include <string>
 
 #include "engine/core/Component.h"
+#include "engine/render/Texture2D.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/Image.h"
@@ -44,4 +46,5 @@ public:
 
 private:
     float typed_ = 0.0f;
+    std::unique_ptr<engine::Texture2D> disc_; // the dial's picture, shown by two images
 };

@@ -147,7 +147,7 @@ void DrawState::SetFrameUniforms(Shader& s)
     for (const ShaderGlobal& g : ShaderGlobals()) {
         if (s.FindProperty(g.id)) continue;
         if (g.type == ShaderPropertyType::Texture) {
-            if (const int unit = s.TextureUnit(g.id); unit >= 0) BindTexture(unit, g.texture);
+            if (const int unit = s.TextureUnit(g.id); unit >= 0) BindTexture(unit, g.texture.get());
         } else if (g.type == ShaderPropertyType::Float) {
             Flt(s, g.id, g.value.x);
         } else {
@@ -167,7 +167,7 @@ void DrawState::ApplyMaterial(Material& m)
         case ShaderPropertyType::Color:
         case ShaderPropertyType::Vector: Vec(s, v.id, v.v); break;
         case ShaderPropertyType::Texture:
-            if (const int unit = s.TextureUnit(v.id); unit >= 0) BindTexture(unit, v.texture);
+            if (const int unit = s.TextureUnit(v.id); unit >= 0) BindTexture(unit, v.texture ? v.texture.get() : v.fallback);
             Vec(s, v.stId, v.st);
             break;
         }

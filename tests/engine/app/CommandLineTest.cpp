@@ -15,12 +15,13 @@ TEST(CommandLineTest, ReadsEveryFlagAndItsValue)
 {
     RunOptions o;
     std::string error;
-    ASSERT_EQ(Parse({"--headless", "--frames", "120", "--seed", "7", "--scene", "DemoRoom", "--walkthrough", "a.walk",
+    ASSERT_EQ(Parse({"--headless", "--draw", "--frames", "120", "--seed", "7", "--scene", "DemoRoom", "--walkthrough", "a.walk",
                      "--data-dir", "/tmp/d", "--content", "c", "--stats", "--log-level", "warning"},
                     o, error),
               CommandLine::Outcome::Run)
         << error;
     EXPECT_TRUE(o.headless);
+    EXPECT_TRUE(o.draw);
     EXPECT_EQ(o.frames, 120);
     EXPECT_EQ(o.seed, 7u);
     EXPECT_EQ(o.scene, "DemoRoom");
@@ -34,6 +35,7 @@ TEST(CommandLineTest, ReadsEveryFlagAndItsValue)
     // Defaults, the '=' form, and the edges of the number ranges.
     ASSERT_EQ(Parse({}, o, error), CommandLine::Outcome::Run);
     EXPECT_FALSE(o.headless);
+    EXPECT_FALSE(o.draw);
     EXPECT_EQ(o.frames, -1);
     EXPECT_FALSE(o.seed.has_value());
     EXPECT_FALSE(o.logLevel.has_value());
@@ -73,6 +75,7 @@ TEST(CommandLineTest, BadArgumentsNameTheFlagAndTheProblem)
         {{"--log-level", "loud"}, "--log-level expects info, warning, error or none"},
         {{"--scene", ""}, "--scene needs a value"},
         {{"--stats=yes"}, "--stats takes no value"},
+        {{"--draw=1"}, "--draw takes no value"},
         {{"--bogus"}, "unknown option \"--bogus\""},
         {{"-h"}, "unknown option \"-h\""},
         {{"extra"}, "unexpected argument \"extra\""},
@@ -95,8 +98,9 @@ TEST(CommandLineTest, BadArgumentsNameTheFlagAndTheProblem)
 TEST(CommandLineTest, UsageListsEveryFlagOnItsOwnLine)
 {
     const std::string usage = CommandLine::Usage();
-    for (const char* flag : {"--help", "--headless", "--frames N", "--seed N", "--scene NAME|INDEX", "--walkthrough FILE",
-                             "--data-dir DIR", "--content DIR", "--stats", "--log-level LEVEL", "--screenshot FILE", "--window-size WxH"})
+    for (const char* flag : {"--help", "--headless", "--draw", "--frames N", "--seed N", "--scene NAME|INDEX",
+                             "--walkthrough FILE", "--data-dir DIR", "--content DIR", "--stats", "--log-level LEVEL",
+                             "--screenshot FILE", "--window-size WxH"})
         EXPECT_NE(usage.find(std::string("\n  ") + flag + " "), std::string::npos) << flag;
 }
 

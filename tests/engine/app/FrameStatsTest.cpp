@@ -36,4 +36,29 @@ TEST(FrameStatsTest, PercentilesUseTheNearestRank)
     EXPECT_GT(FrameStats::PeakResidentMegabytes(), 0.0);
 }
 
+TEST(FrameStatsTest, DrawnFramesGiveTheRenderersShareAndPassesTheirs)
+{
+    FrameStats stats;
+    stats.Add(10.0, 2.0, 6.0);
+    stats.Add(10.0, 2.0, 4.0);
+    stats.Add(1.0); // undrawn: no part in the renderer's share
+    FrameStats::PassTimes passes{};
+    passes[static_cast<size_t>(engine::RenderPass::TargetCameras)] = 5.0;
+    passes[static_cast<size_t>(engine::RenderPass::Ui)] = 10.0;
+    stats.AddPassSample(50.0, passes); // slower for its waits: kept out of the frame times
+    EXPECT_EQ(stats.count(), 3u);
+    EXPECT_EQ(stats.Max(), 10.0);
+
+    std::ostringstream out;
+    stats.Print(out);
+    const std::string lines = out.str();
+    EXPECT_NE(lines.find("renderer per frame: CPU submit 2.000 ms (20.0%), waiting for GL 5.000 ms (50.0%)\n"),
+              std::string::npos)
+        << lines;
+    EXPECT_NE(lines.find("render passes (1 frames timed apart): target cameras 10.0% (5.00 ms), screen cameras 0.0% "
+                         "(0.00 ms), UI 20.0% (10.00 ms), present 0.0% (0.00 ms), the rest of the frame 70.0% (35.00 ms)\n"),
+              std::string::npos)
+        << lines;
+}
+
 } // namespace

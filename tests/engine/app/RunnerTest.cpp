@@ -11,6 +11,7 @@
 #include "engine/core/Random.h"
 #include "engine/data/Content.h"
 #include "engine/data/TypeRegistry.h"
+#include "engine/render/RenderSystem.h"
 #include "tests/engine/EngineFixture.h"
 #include "tests/engine/TempDir.h"
 
@@ -143,6 +144,32 @@ TEST_F(RunnerTest, StartsInTheAskedSceneAndStopsWhereItShould)
     EXPECT_NE(err.str().find("threshold: cannot start without a build list"), std::string::npos) << err.str();
 }
 
+TEST_F(RunnerTest, DrawingRunsReportTheRenderersShare)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::map<std::string, std::string> env;
+        bool drawn;
+        std::string stdoutHas;
+    };
+    const Case cases[] = {
+        {{"--headless", "--frames", "9", "--stats"}, {}, false, "threshold: 9 frames run"},
+        {{"--headless", "--draw", "--frames", "9", "--stats"}, {}, true, "render passes (1 frames timed apart): target cameras"},
+        // A play run told to render offscreen draws headless instead of falling back undrawn.
+        {{"--frames", "9", "--stats"}, {{"SDL_VIDEODRIVER", "offscreen"}, {"DISPLAY", ":0"}}, true,
+         "threshold: SDL_VIDEODRIVER is offscreen; running headless, drawing every frame offscreen\n"},
+    };
+    for (const Case& c : cases) {
+        RunnerProbe::updates = 0;
+        EXPECT_EQ(Run(c.args, c.env), 0) << err.str();
+        EXPECT_EQ(RunnerProbe::updates, 9);
+        EXPECT_NE(out.str().find(c.stdoutHas), std::string::npos) << out.str();
+        EXPECT_EQ(out.str().find("renderer per frame: CPU submit ") != std::string::npos, c.drawn) << out.str();
+        EXPECT_EQ(out.str().find("no display"), std::string::npos) << out.str();
+        EXPECT_FALSE(RenderSystem::timePasses); // a run leaves no frame timed apart behind
+    }
+}
+
 TEST_F(RunnerTest, AScreenshotStepWritesThePictureOfTheNextFrameMidRun)
 {
     const std::string picture = (dir_ / "mid.png").string();
@@ -247,6 +274,9 @@ TEST(RunnerEnvironmentTest, DisplayAndDataFolderFollowTheEnvironment)
         {{{"DISPLAY", ":0"}, {"SDL_VIDEODRIVER", "x11"}}, true},
     };
     for (const Case& c : cases) EXPECT_EQ(Runner::DisplayAvailable(reader(c.env)), c.display) << c.env.size();
+    EXPECT_TRUE(Runner::OffscreenRequested(reader({{"SDL_VIDEODRIVER", "offscreen"}})));
+    EXPECT_FALSE(Runner::OffscreenRequested(reader({{"SDL_VIDEODRIVER", "dummy"}})));
+    EXPECT_FALSE(Runner::OffscreenRequested(reader({})));
 
     EXPECT_EQ(Runner::DefaultDataDir(reader({{"XDG_DATA_HOME", "/x/data"}, {"HOME", "/home/p"}})), "/x/data/threshold");
     EXPECT_EQ(Runner::DefaultDataDir(reader({{"XDG_DATA_HOME", "rel"}, {"HOME", "/home/p"}})),

@@ -82,7 +82,6 @@ TEST_F(CameraTest, ATargetTextureGivesTheCameraItsSizeAndAspect)
     const Vector3 centre = cam->WorldToScreenPoint(cam->transform().position() + cam->transform().forward() * 3);
     EXPECT_NEAR(centre.x, 100, 1e-3f);
     EXPECT_NEAR(centre.y, 50, 1e-3f);
-    cam->targetTexture = nullptr;
 }
 
 } // namespace

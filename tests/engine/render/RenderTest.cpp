@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 
+#include "engine/render/GLProgram.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/Light.h"
 #include "engine/render/LineRenderer.h"
@@ -257,7 +258,6 @@ TEST_F(DrawTest, MultisampledTargetsResolveBeforeTheyAreRead)
     EXPECT_EQ(texture.antiAliasing(), 4);
     EXPECT_TRUE(enginetest::Near(back.GetPixel(16, 16), Color::red));
     EXPECT_TRUE(enginetest::Near(back.GetPixel(1, 1), Color::blue));
-    cam->targetTexture = nullptr;
 }
 
 TEST_F(DrawTest, EveryBuiltInShaderBuilds)
@@ -267,6 +267,13 @@ TEST_F(DrawTest, EveryBuiltInShaderBuilds)
         Shader* s = Shader::Find(name);
         ASSERT_NE(s, nullptr) << name;
         EXPECT_TRUE(s->Bind()) << name; // compile and link errors are logged with the stage
+    }
+    // All on the one interface between the stages, read in full (see GLProgram::kVertexOutputs);
+    // a shader that left it would draw the same, only its first frame slower.
+    for (const ShaderDefinition& d : BuiltinShaderDefinitions()) {
+        EXPECT_TRUE(d.vertexSource.starts_with(GLProgram::kVertexOutputs)) << d.name;
+        EXPECT_TRUE(d.fragmentSource.starts_with(GLProgram::kFragmentInputs)) << d.name;
+        EXPECT_NE(d.fragmentSource.find("fragColor = FinalColor("), std::string::npos) << d.name;
     }
 }
 
@@ -344,7 +351,6 @@ TEST_F(DrawTest, APortalsCameraDrawsOnlyWhatThePortalShowsOfItsTexture)
         Texture2D back(1, 1);
         ASSERT_TRUE(Graphics::ReadBack(view, back));
         EXPECT_TRUE(enginetest::Near(back.GetPixel(1, 1), c.farCornerRedrawn ? Color::red : Color::green));
-        filming->targetTexture = nullptr;
         Application::Shutdown(); // the next case starts with an empty scene
     }
 }

@@ -102,21 +102,50 @@ TEST_F(UiTextTest, NineAnchorsPlaceTheTextInsideItsBox)
     }
 }
 
-TEST_F(UiTextTest, AtlasIsBakedOncePerSizeAndKeepsLatinAndUtf8Text)
+TEST_F(UiTextTest, AtlasBakesEachGlyphOnFirstUseAndGrowsWithoutLosingAny)
 {
     FontAtlas* a = FontAtlas::Get(FontStyle::Normal, 24);
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(FontAtlas::Get(FontStyle::Normal, 24), a);
     EXPECT_NE(FontAtlas::Get(FontStyle::Normal, 25), a);
     EXPECT_NE(FontAtlas::Get(FontStyle::Bold, 24), a);
+    EXPECT_EQ(a->glyphCount(), 0u); // nothing is baked before text asks
     const Texture2D* texture = a->texture();
 
     Text* t = MakeText("Größe: café, naïve — déjà vu ✓", 2000, 100);
     t->fontSize = 24;
     const TextLayout l = t->Layout(Rect(0, 0, 2000, 100), 1.0f);
     EXPECT_EQ(l.characterCount, 30);
-    EXPECT_EQ(l.quads.size(), 24u); // every character but the six spaces
-    EXPECT_EQ(a->bakeCount(), 1);   // Latin-1 was there already; the dash and check mark fitted
+    EXPECT_EQ(l.quads.size(), 24u);  // every character but the six spaces
+    EXPECT_EQ(a->glyphCount(), 21u); // the distinct characters, the space among them
+    EXPECT_EQ(t->Layout(Rect(0, 0, 2000, 100), 1.0f).quads.size(), 24u);
+    EXPECT_EQ(a->glyphCount(), 21u); // once each
+
+    // Enough large glyphs to fill the first rows: the texture grows (the same object), every
+    // glyph keeps its pixels, and a layout made before the growth is made again.
+    FontAtlas* big = FontAtlas::Get(FontStyle::Normal, 96);
+    ASSERT_NE(big, nullptr);
+    const int firstHeight = big->texture()->height();
+    const Glyph first = *big->GetGlyph('W');
+    std::string alphabet;
+    for (char c = 'A'; c <= 'Z'; ++c) alphabet += c;
+    for (char c = 'a'; c <= 'z'; ++c) alphabet += c;
+    Text* large = MakeText(alphabet, 4000, 200);
+    large->fontSize = 96;
+    const int bakesBefore = big->bakeCount();
+    const TextLayout grown = large->Layout(Rect(0, 0, 4000, 200), 1.0f);
+    ASSERT_EQ(grown.quads.size(), 52u);
+    EXPECT_GT(big->texture()->height(), firstHeight);
+    EXPECT_GT(big->bakeCount(), bakesBefore);
+    const Glyph* w = big->GetGlyph('W');
+    EXPECT_FLOAT_EQ(w->uv.y * big->texture()->height(), first.uv.y * firstHeight); // the same rows
+    EXPECT_EQ(grown.quads['W' - 'A'].uv, w->uv);
+    // The middle of the W's stroke at the left edge is ink after the growth too.
+    float ink = 0.0f;
+    for (int y = 0; y < static_cast<int>(w->quad.height); ++y)
+        ink = std::max(ink, big->texture()->GetPixel(static_cast<int>(w->uv.x * big->texture()->width()) + 2,
+                                                      static_cast<int>(w->uv.y * big->texture()->height()) + y).a);
+    EXPECT_GT(ink, 0.5f);
     EXPECT_EQ(a->texture(), texture);
 
     // A broken UTF-8 sequence draws a replacement glyph and the text goes on.
@@ -175,7 +204,8 @@ TEST_F(UiTextTest, SpritesAndRawImagesSampleTheirPartOfTheTexture)
 {
     SceneObject* canvas = uitest::MakeCanvas();
     auto* image = uitest::MakeRect("Sprite", canvas, 0, 0, 10, 10)->AddComponent<Image>();
-    image->SetSprite(std::make_shared<Texture2D>(64, 32), Rect(16, 8, 32, 16));
+    Texture2D sheet(64, 32);
+    image->SetSprite(&sheet, Rect(16, 8, 32, 16));
     auto* raw = uitest::MakeRect("Raw", canvas, 0, 0, 10, 10)->AddComponent<RawImage>();
     raw->uvRect = {0.5f, 0.25f, 0.5f, 0.5f};
     const UiDrawContext at{Rect(0, 0, 10, 10), 1.0f, 1.0f};

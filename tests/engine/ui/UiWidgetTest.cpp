@@ -8,6 +8,7 @@
 #include "engine/data/Content.h"
 #include "engine/input/Input.h"
 #include "engine/render/Texture2D.h"
+#include "engine/render/TextureLibrary.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
@@ -186,14 +187,14 @@ TEST_F(UiWidgetTest, DropdownOpensAListPicksAnEntryAndClosesOnAPressOutside)
 }
 
 // Flip-book frames as solid-colour textures, frame i with red = i / 10.
-std::vector<std::shared_ptr<Texture2D>> Frames(int n)
+std::vector<std::unique_ptr<Texture2D>> Frames(int n)
 {
-    std::vector<std::shared_ptr<Texture2D>> out;
+    std::vector<std::unique_ptr<Texture2D>> out;
     for (int i = 0; i < n; ++i) {
-        auto t = std::make_shared<Texture2D>(2, 2);
+        auto t = std::make_unique<Texture2D>(2, 2);
         for (int y = 0; y < 2; ++y)
             for (int x = 0; x < 2; ++x) t->SetPixel(x, y, Color{i / 10.0f, 0, 0, 1});
-        out.push_back(t);
+        out.push_back(std::move(t));
     }
     return out;
 }
@@ -209,7 +210,7 @@ TEST_F(UiWidgetTest, VideoPlayerAdvancesAtItsFrameRateAndLoopsOrStops)
     EXPECT_FALSE(v->isPrepared());
     v->SetFrames(Frames(3));
     ASSERT_TRUE(v->isPrepared());
-    const Texture2D* shown = v->texture().get();
+    const Texture2D* shown = v->texture();
     EXPECT_EQ(display->GetTexture(), shown);
     v->Play();
 
@@ -221,7 +222,7 @@ TEST_F(UiWidgetTest, VideoPlayerAdvancesAtItsFrameRateAndLoopsOrStops)
         Step(s.frames);
         EXPECT_EQ(v->frame, s.expected) << "at " << v->time();
         EXPECT_NEAR(v->texture()->GetPixel(0, 0).r, s.expected / 10.0f, 0.01f);
-        EXPECT_EQ(v->texture().get(), shown); // one texture object throughout
+        EXPECT_EQ(v->texture(), shown); // one texture object throughout
     }
     v->Stop();
     EXPECT_FALSE(v->isPlaying());
@@ -252,8 +253,8 @@ TEST_F(UiWidgetTest, VideoPlayerReadsFramesFromContentAndNamesTheOneThatIsMissin
     EXPECT_TRUE(v->isPrepared());
     EXPECT_EQ(v->frameCount(), 1);
     EXPECT_NEAR(v->texture()->GetPixel(1, 1).b, 1.0f, 1e-3);
-    EXPECT_TRUE(Log::Contains("object \"Canvas/Video\" VideoPlayer.frames[1]: image \"video/missing.png\""));
-    EXPECT_TRUE(Log::Contains("VideoPlayer.frames[2]: image \"../outside.png\" refused"));
+    EXPECT_TRUE(Log::Contains("object \"Canvas/Video\" VideoPlayer.frames[1]: texture \"video/missing.png\": no such file"));
+    EXPECT_TRUE(Log::Contains("VideoPlayer.frames[2]: texture \"../outside.png\": path must not leave the content folder"));
 
     auto* none = uitest::MakeRect("Empty", canvas, 0, 0, 10, 10)->AddComponent<VideoPlayer>();
     none->frames = {"video/missing.png"};
@@ -262,6 +263,7 @@ TEST_F(UiWidgetTest, VideoPlayerReadsFramesFromContentAndNamesTheOneThatIsMissin
     EXPECT_FALSE(none->isPlaying());
     EXPECT_EQ(none->texture(), nullptr);
 
+    TextureLibrary::Clear(); // its images came from this folder
     Content::SetRoot(previous);
     fs::remove_all(dir);
 }
