@@ -7,6 +7,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
+#include "engine/render/GLContext.h"
 
 // Last: X11's headers define macros (None, Bool, Status) that no engine header may meet.
 #include <SDL2/SDL_syswm.h>
@@ -64,6 +65,8 @@ bool Window::Open(const WindowOptions& options, std::string* error)
     int w = 0, h = 0;
     SDL_GetWindowSize(window_, &w, &h);
     ApplyReportedSize(w, h);
+    GLContext::swapBuffers = &Window::SwapBuffers;
+    GLContext::offscreen = options.offscreen;
     return true;
 }
 
@@ -73,6 +76,8 @@ void Window::Close()
     if (window_) SDL_DestroyWindow(window_);
     context_ = nullptr;
     window_ = nullptr;
+    GLContext::swapBuffers = nullptr;
+    GLContext::offscreen = false;
     fullscreen_ = false;
     TakeSizesFrom(SizeReports::SdlWindowEvents);
     pointWidth_ = pointHeight_ = 0;

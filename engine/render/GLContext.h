@@ -11,6 +11,12 @@ struct GLContext {
     static inline uint32_t generation = 1;
     // Call after the context is destroyed (the window closed).
     static void Lost() { ++generation; }
+
+    // How a finished frame reaches the screen. The window installs these when it opens (it
+    // sits above rendering): an offscreen window has no display to pace it, so the present
+    // waits for GL itself.
+    static inline void (*swapBuffers)() = nullptr;
+    static inline bool offscreen = false;
 };
 
 } // namespace engine

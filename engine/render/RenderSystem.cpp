@@ -19,8 +19,8 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/core/Screen.h"
-#include "engine/platform/Window.h"
 #include "engine/render/Camera.h"
+#include "engine/render/GLContext.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
@@ -462,8 +462,8 @@ void PresentSystem::Render()
         ScreenCapture::WritePending(); // reading the picture back waits for GL on its own
         // A window on a display waits in the swap (vsync); an offscreen one here.
         const Clock::time_point wait = Clock::now();
-        Window::SwapBuffers();
-        if (Window::isOffscreen()) glFinish();
+        if (GLContext::swapBuffers) GLContext::swapBuffers();
+        if (GLContext::offscreen) glFinish();
         stats.waitMs += MillisecondsSince(wait);
     }
     RenderSystem::lastFrame = stats;
