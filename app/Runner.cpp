@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -10,6 +11,7 @@
 
 #include "app/FrameStats.h"
 #include "app/WalkthroughPlayer.h"
+#include "engine/audio/AudioService.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
@@ -25,7 +27,6 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/storage/KeyValueStore.h"
 #include "engine/storage/Paths.h"
-#include "engine/storage/UrlLoader.h"
 #include "game/core/Configuration.h"
 #include "game/core/SaveData.h"
 
@@ -82,20 +83,21 @@ int Runner::Run(const RunOptions& options)
     if (started) code = Loop(options);
     const std::string endScene = engine::SceneManager::GetActiveScene().name();
 
-    // The last frame's picture, unless the loop already wrote it (a run cut short, --frames 0).
+    // The last frame's picture, unless the loop already took it (a run cut short, --frames 0).
+    // A picture the loop failed to write was reported then, once.
     std::string screenshotError;
-    if (started && !options.screenshot.empty() && !engine::ScreenCapture::Wrote(options.screenshot))
-        engine::ScreenCapture::WriteScreenNow(options.screenshot, &screenshotError);
+    bool screenshotFailed = false;
+    if (started && !options.screenshot.empty() && !engine::ScreenCapture::Wrote(options.screenshot)) {
+        screenshotFailed = engine::ScreenCapture::Tried(options.screenshot) ||
+                           !engine::ScreenCapture::WriteScreenNow(options.screenshot, &screenshotError);
+    }
 
+    // Everything back as new (the store saves what the game set since its last save).
     engine::Application::Shutdown();
-    engine::KeyValueStore::Close(); // saves what the game set since its last save
-    engine::UrlLoader::Shutdown();
     if (engine::Window::isOpen()) {
         engine::Window::Close();
         engine::GLContext::Lost();
     }
-    engine::Application::isHeadless = true;
-    engine::Application::testsRunning = false;
     engine::Log::CloseFile();
 
     if (player_) {
@@ -104,8 +106,8 @@ int Runner::Run(const RunOptions& options)
         out_ << "threshold: " << frames_ << " frames run, scene at the end \"" << endScene << "\"\n";
     }
     if (options.stats && started) stats_.Print(out_);
-    if (!screenshotError.empty()) {
-        err_ << "threshold: screenshot: " << screenshotError << "\n";
+    if (screenshotFailed) {
+        if (!screenshotError.empty()) err_ << "threshold: screenshot: " << screenshotError << "\n";
         if (code == kOk) code = kFailed;
     } else if (started && !options.screenshot.empty()) {
         out_ << "threshold: screenshot written to " << options.screenshot << "\n";
@@ -126,20 +128,6 @@ int Runner::Start(const RunOptions& options)
     fs::create_directories(dataDir, ec);
     if (ec) Log::Error("data folder \"", dataDir, "\" cannot be created (", ec.message(), "); saves and the log file are off");
     else Log::OpenFile((fs::path(dataDir) / "threshold.log").string());
-    KeyValueStore::Open(dataDir); // a folder it cannot use is one log line; values then stay in memory
-
-    if (!options.contentDir.empty()) Content::SetRoot(options.contentDir);
-
-    // A walkthrough is always headless; a play run without a display says why it is too, and
-    // draws offscreen when SDL is told to.
-    const bool wantsWindow = !options.headless && options.walkthrough.empty();
-    const bool realWindow = wantsWindow && DisplayAvailable(environment_);
-    const bool drawOffscreen = wantsWindow && !realWindow && OffscreenRequested(environment_);
-    if (drawOffscreen) out_ << "threshold: SDL_VIDEODRIVER is offscreen; running headless, drawing every frame offscreen\n";
-    else if (wantsWindow && !realWindow) out_ << "threshold: no display found; running the headless demo instead\n";
-    Application::isHeadless = !realWindow;
-    SceneManager::deterministicLoads = !realWindow;
-    Random::InitState(options.seed.value_or(1u));
 
     // The whole script is read before anything loads, so a typo fails at once.
     if (!options.walkthrough.empty()) {
@@ -151,6 +139,43 @@ int Runner::Start(const RunOptions& options)
         }
         Application::testsRunning = true; // before the first scene, so Awake already sees it
     }
+
+    // What to start is settled before anything is said about how the run plays, so a bad
+    // start is one message about what is wrong.
+    if (!options.contentDir.empty()) Content::SetRoot(options.contentDir);
+    const fs::path buildList = fs::path(Content::root()) / "build.json";
+    if (!fs::is_regular_file(buildList, ec)) {
+        err_ << "threshold: \"" << Content::root() << "\" is not a content folder: it has no build.json\n";
+        return kFailed;
+    }
+    if (!SceneManager::LoadBuildList(buildList.string())) {
+        err_ << "threshold: cannot start without a build list (" << buildList.string() << ", see the errors above)\n";
+        return kFailed;
+    }
+    int index = 0;
+    if (AllDigits(options.scene)) {
+        index = options.scene.size() > 6 ? -1 : std::stoi(options.scene);
+    } else if (!options.scene.empty()) {
+        index = SceneManager::BuildIndexOf(options.scene);
+        if (index < 0) {
+            err_ << "threshold: scene \"" << options.scene << "\" is not in the build list\n";
+            return kFailed;
+        }
+    }
+    if (index < 0 || index >= SceneManager::sceneCountInBuildSettings()) {
+        err_ << "threshold: build index " << (options.scene.empty() ? "0" : options.scene) << " is not in the build list ("
+             << SceneManager::sceneCountInBuildSettings() << " scenes)\n";
+        return kFailed;
+    }
+
+    // A walkthrough is always headless; a play run without a display says why it is too, and
+    // draws offscreen when SDL is told to.
+    const bool wantsWindow = !options.headless && options.walkthrough.empty();
+    const bool realWindow = wantsWindow && DisplayAvailable(environment_);
+    const bool drawOffscreen = wantsWindow && !realWindow && OffscreenRequested(environment_);
+    Application::isHeadless = !realWindow;
+    SceneManager::deterministicLoads = !realWindow;
+    Random::InitState(options.seed.value_or(1u));
 
     // Pictures need GL: a real window for play, SDL's offscreen driver for headless screenshots
     // and --draw. Headless runs that take none have no GL at all, so nothing tries to draw.
@@ -172,11 +197,18 @@ int Runner::Start(const RunOptions& options)
             out_ << "threshold: the window cannot open (" << why << "); running headless instead\n";
             Application::isHeadless = true;
             SceneManager::deterministicLoads = true;
+        } else {
+            RenderSystem::KeepDriverLoaded();
+            RenderSystem::EnsureRegistered();
         }
-        RenderSystem::KeepDriverLoaded();
-        RenderSystem::EnsureRegistered();
     }
+    if (drawOffscreen) out_ << "threshold: SDL_VIDEODRIVER is offscreen; running headless, drawing every frame offscreen\n";
+    else if (wantsWindow && !realWindow) out_ << "threshold: no display found; running the headless demo instead\n";
+    // Sound starts at boot, on the device when a window plays, so the run's first line is true.
+    AudioService::Initialize(!Application::isHeadless);
+    Log::Info(RunLine());
 
+    KeyValueStore::Open(dataDir); // a folder it cannot use is one log line; values then stay in memory
     // Layers and tags; the built-in tables stand when the file is absent or unusable.
     const fs::path project = fs::path(Content::root()) / "project.json";
     if (fs::exists(project, ec) && !ProjectSettings::Load(project.string()))
@@ -187,32 +219,28 @@ int Runner::Start(const RunOptions& options)
     Configuration::Initialize();
     SaveData::Reset();
 
-    const std::string buildList = (fs::path(Content::root()) / "build.json").string();
-    if (!SceneManager::LoadBuildList(buildList)) {
-        err_ << "threshold: cannot start without a build list (" << buildList << ")\n";
-        return kFailed;
-    }
-
-    int index = 0;
-    if (AllDigits(options.scene)) {
-        index = options.scene.size() > 6 ? -1 : std::stoi(options.scene);
-    } else if (!options.scene.empty()) {
-        index = SceneManager::BuildIndexOf(options.scene);
-        if (index < 0) {
-            err_ << "threshold: scene \"" << options.scene << "\" is not in the build list\n";
-            return kFailed;
-        }
-    }
-    if (index < 0 || index >= SceneManager::sceneCountInBuildSettings()) {
-        err_ << "threshold: build index " << (options.scene.empty() ? "0" : options.scene) << " is not in the build list ("
-             << SceneManager::sceneCountInBuildSettings() << " scenes)\n";
-        return kFailed;
-    }
     if (!SceneManager::LoadSceneNow(index)) {
         err_ << "threshold: scene \"" << SceneManager::buildList()[index].name << "\" failed to load\n";
         return kFailed;
     }
     return kOk;
+}
+
+std::string Runner::RunLine()
+{
+    using namespace engine;
+    // The build's label ("Threshold 0.1.0 (f048c702b1)") is written by the build beside the
+    // generated content; a tree built without it still names the version.
+    std::string label;
+    if (!Content::ReadText("generated/build_info.txt", label)) label = "Threshold " + Application::version;
+    while (!label.empty() && (label.back() == '\n' || label.back() == '\r' || label.back() == ' ')) label.pop_back();
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char started[32];
+    std::strftime(started, sizeof started, "%Y-%m-%d %H:%M:%S", &local);
+    return label + ", edition " + Configuration::EditionName(Configuration::kBuiltEdition) + ", started " + started +
+           ", GL " + RenderSystem::rendererName() + ", audio " + AudioService::deviceName();
 }
 
 int Runner::Loop(const RunOptions& options)

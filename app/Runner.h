@@ -40,6 +40,10 @@ public:
     // $XDG_DATA_HOME/threshold, else ~/.local/share/threshold.
     static std::string DefaultDataDir(const Environment& environment);
 
+    // The run's first log line: build label and revision, edition, start time, GL renderer and
+    // audio device (or "silent").
+    static std::string RunLine();
+
 private:
     int Start(const RunOptions& options);
     int Loop(const RunOptions& options);

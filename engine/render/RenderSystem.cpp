@@ -250,6 +250,13 @@ RenderPassTimer::~RenderPassTimer()
 
 bool RenderSystem::hasContext() { return SDL_GL_GetCurrentContext() != nullptr; }
 
+std::string RenderSystem::rendererName()
+{
+    if (!hasContext()) return "none";
+    const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    return name && *name ? name : "unknown";
+}
+
 void RenderSystem::KeepDriverLoaded()
 {
     std::vector<std::string> names;

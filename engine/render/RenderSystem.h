@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "engine/math/Matrix4x4.h"
 #include "engine/core/EngineSystem.h"
@@ -49,6 +50,9 @@ public:
     // driver keeps for the process stays reachable for leak checkers.
     static void KeepDriverLoaded();
     static bool hasContext();
+    // The GL renderer as the driver names it ("llvmpipe (LLVM 15.0.6, 256 bits)"); "none" when
+    // nothing is drawn in this run.
+    static std::string rendererName();
 
     void Render() override;
     Slot slot() const override { return Slot::Cameras; }

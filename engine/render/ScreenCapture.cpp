@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/core/ProcessState.h"
 #include "engine/core/Screen.h"
 
 namespace engine {
@@ -21,6 +22,7 @@ bool g_lastOk = false;
 void ScreenCapture::CaptureScreenshot(const std::string& path) { g_pending = path; }
 bool ScreenCapture::hasPending() { return !g_pending.empty(); }
 bool ScreenCapture::Wrote(const std::string& path) { return g_lastOk && g_lastPath == path; }
+bool ScreenCapture::Tried(const std::string& path) { return g_lastPath == path; }
 
 void ScreenCapture::ClearRecord()
 {
@@ -28,6 +30,7 @@ void ScreenCapture::ClearRecord()
     g_lastPath.clear();
     g_lastOk = false;
 }
+ENGINE_PROCESS_STATE("ScreenCapture", Systems, &ScreenCapture::ClearRecord)
 
 bool ScreenCapture::WriteScreenNow(const std::string& path, std::string* error)
 {

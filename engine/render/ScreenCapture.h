@@ -14,6 +14,9 @@ public:
     static bool hasPending();
     // True when the last file written was `path` and writing it worked.
     static bool Wrote(const std::string& path);
+    // True when the last file the present tried to write was `path`, whether or not it worked
+    // (a failure was logged then).
+    static bool Tried(const std::string& path);
     // Forgets the pending request and the last file (a new run).
     static void ClearRecord();
 

@@ -91,11 +91,14 @@ protected:
 
 TEST_F(RunnerTest, StartsInTheAskedSceneAndStopsWhereItShould)
 {
+    // A bad start is one clear message: nothing said about displays before it, nothing twice.
     struct Case {
         std::vector<std::string> args;
         int code;
         std::string stdoutHas, stderrHas;
         int frames; // frames the probe saw, or -1
+        std::string nowhere = {}; // in neither stream
+        std::string loggedOnce = {};
     };
     const Case cases[] = {
         {{"--frames", "5"}, 0, "threshold: no display found; running the headless demo instead\n"
@@ -104,19 +107,23 @@ TEST_F(RunnerTest, StartsInTheAskedSceneAndStopsWhereItShould)
         {{"--headless", "--scene", "Quits"}, 0, "threshold: 5 frames run, scene at the end \"Quits\"", "", 5},
         {{"--headless", "--scene", "1", "--frames", "3"}, 0, "scene at the end \"Second\"", "", 0},
         {{"--headless", "--frames", "0"}, 0, "threshold: 0 frames run", "", 0},
-        {{"--scene", "Nowhere"}, 1, "", "threshold: scene \"Nowhere\" is not in the build list\n", 0},
-        {{"--scene", "7"}, 1, "", "threshold: build index 7 is not in the build list (4 scenes)\n", 0},
+        {{"--scene", "Nowhere"}, 1, "", "threshold: scene \"Nowhere\" is not in the build list\n", 0, "no display"},
+        {{"--scene", "7"}, 1, "", "threshold: build index 7 is not in the build list (4 scenes)\n", 0, "no display"},
         {{"--scene", "Broken"}, 1, "", "threshold: scene \"Broken\" failed to load\n", 0},
         {{"--headless", "--frames", "2", "--screenshot", (dir_ / "end.png").string()}, 0,
          "threshold: screenshot written to " + (dir_ / "end.png").string() + "\n", "", 2},
-        {{"--headless", "--frames", "1", "--screenshot", (dir_ / "no" / "such" / "end.png").string()}, 1, "",
-         "threshold: screenshot: \"" + (dir_ / "no" / "such" / "end.png").string() + "\" cannot be written\n", 1},
+        // The last frame's picture fails as the frame is drawn: that error line is the one message.
+        {{"--headless", "--frames", "1", "--screenshot", (dir_ / "no" / "such" / "end.png").string()}, 1, "", "", 1,
+         "screenshot", "screenshot: \"" + (dir_ / "no" / "such" / "end.png").string() + "\" cannot be written"},
     };
     for (const Case& c : cases) {
         RunnerProbe::updates = 0;
+        const int loggedBefore = c.loggedOnce.empty() ? 0 : Log::CountContaining(c.loggedOnce);
         EXPECT_EQ(Run(c.args), c.code) << c.args[0] << " " << err.str();
         EXPECT_NE(out.str().find(c.stdoutHas), std::string::npos) << out.str();
         EXPECT_NE(err.str().find(c.stderrHas), std::string::npos) << err.str();
+        if (!c.nowhere.empty()) EXPECT_EQ((out.str() + err.str()).find(c.nowhere), std::string::npos) << out.str() << err.str();
+        if (!c.loggedOnce.empty()) EXPECT_EQ(Log::CountContaining(c.loggedOnce), loggedBefore + 1);
         if (c.frames >= 0) {
             EXPECT_EQ(RunnerProbe::updates, c.frames) << c.args[0];
         }
@@ -140,8 +147,14 @@ TEST_F(RunnerTest, StartsInTheAskedSceneAndStopsWhereItShould)
     app::RunOptions options;
     options.contentDir = (dir_ / "nowhere").string();
     options.dataDir = (dir_ / "data").string();
+    // An empty content folder says so, before any layer or setting could be missed.
+    const int errorsBefore = Log::ErrorCount();
+    std::filesystem::create_directories(dir_ / "nowhere");
     EXPECT_EQ(Runner(out, err, [](const char*) -> const char* { return nullptr; }).Run(options), 1);
-    EXPECT_NE(err.str().find("threshold: cannot start without a build list"), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("threshold: \"" + (dir_ / "nowhere").string() + "\" is not a content folder: it has no build.json"),
+              std::string::npos)
+        << err.str();
+    EXPECT_EQ(Log::ErrorCount(), errorsBefore);
 }
 
 TEST_F(RunnerTest, DrawingRunsReportTheRenderersShare)
