@@ -1,12 +1,13 @@
-#include "engine/core/Lifecycle.h"
 
-#include <algorithm>
 
 #include "engine/core/Component.h"
+#include "engine/core/Lifecycle.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
-#include "engine/core/Time.h"
 #include "engine/core/SceneRoots.h"
+#include "engine/core/Time.h"
+#include <algorithm>
+#include <typeinfo>
 
 namespace engine {
 
@@ -197,7 +198,11 @@ void Lifecycle::RequestDestroy(Object* target, float delaySeconds)
         if (c->destroyRequested_) return;
         c->destroyRequested_ = true;
     } else {
-        return; // data assets live for the whole run
+        // Data assets live for the whole run, and textures go when their owner lets them go: a
+        // call that cannot do what it says is said once, not ignored.
+        Log::Warning("Destroy: only scene objects and components are destroyed this way; a ", typeid(*target).name(),
+                     " is released by its owner");
+        return;
     }
     l.destroyQueue.push_back(Ref<Object>(target));
 }
