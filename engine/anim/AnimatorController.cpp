@@ -151,9 +151,6 @@ const FieldCodec* CodecFor<AnimatorStateClip>()
     return &codec;
 }
 
-ENGINE_RECORD_KEYWORD_KEYS(AnimatorParameterData)
-ENGINE_RECORD_KEYWORD_KEYS(AnimationEventData)
-
 namespace {
 
 ENGINE_RECORD(AnimatorParameterData, name, type, default_)

@@ -155,31 +155,5 @@ private:
     std::unique_ptr<State> s_;
 };
 
-namespace detail {
-
-// A record some of whose keys are C++ keywords ("default", "int"): its field `default_` is
-// the key "default" in the file and in every error line.
-class KeywordKeyRecordCodec final : public FieldCodec {
-public:
-    explicit KeywordKeyRecordCodec(const std::type_info& type) : type_(type) {}
-    std::string typeName() const override;
-    bool Prepare(const Json& in, Json& out, PrepareContext& ctx) const override;
-    void Apply(const Json& value, void* field, ApplyContext& ctx) const override;
-    void Write(const void* field, Json& out, WriteContext& ctx) const override;
-
-private:
-    const std::type_info& type_;
-};
-
-} // namespace detail
 } // namespace engine
 
-// Inside namespace engine, after the record's definition and before any record that holds it:
-// ENGINE_RECORD_KEYWORD_KEYS(AnimationEventData) reads its `float_` field from "float".
-#define ENGINE_RECORD_KEYWORD_KEYS(Type)                                        \
-    template <>                                                                 \
-    inline const FieldCodec* CodecFor<Type>()                                   \
-    {                                                                           \
-        static const ::engine::detail::KeywordKeyRecordCodec codec(typeid(Type)); \
-        return &codec;                                                          \
-    }

@@ -180,9 +180,13 @@ namespace engine::detail {
 class Registrar {
 public:
     Registrar(std::vector<FieldInfo>& fields, bool state) : fields_(fields), state_(state) {}
+    // A member named after a C++ keyword carries a trailing underscore (`default_`, `float_`);
+    // files, queries and error lines know it by the key without it ("default").
     void Field(const char* name, const FieldCodec* codec, void* (*address)(void*))
     {
-        fields_.push_back(FieldInfo{name, codec, address, nullptr, state_});
+        std::string key = name;
+        if (key.size() > 1 && key.back() == '_') key.pop_back();
+        fields_.push_back(FieldInfo{std::move(key), codec, address, nullptr, state_});
     }
 
 private:

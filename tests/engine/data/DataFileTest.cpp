@@ -36,15 +36,6 @@ struct ProbeKeywords {
     std::string string;
 };
 
-} // namespace
-} // namespace enginetest
-
-namespace engine {
-ENGINE_RECORD_KEYWORD_KEYS(::enginetest::ProbeKeywords)
-} // namespace engine
-
-namespace enginetest {
-namespace {
 
 ENGINE_RECORD(ProbeInner, at, label)
 ENGINE_RECORD(ProbeEntry, name, volume, counts, inner, stops)
