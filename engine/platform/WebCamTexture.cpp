@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "engine/core/Log.h"
+#include "engine/core/ProcessState.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Application.h"
 #include "engine/render/Texture2D.h"
@@ -52,6 +53,12 @@ std::vector<WebCamDevice> WebCamTexture::devices()
 
 void WebCamTexture::SetDevicesForTesting(std::vector<WebCamDevice> devices) { TestDevices() = std::move(devices); }
 void WebCamTexture::ResetDevices() { TestDevices().reset(); }
+// Also when no camera ever played (and its frame system never started): the device list a
+// run chose must not reach the next.
+ENGINE_PROCESS_STATE("WebCamTexture", Systems, [] {
+    WebCamTexture::StopAll();
+    WebCamTexture::ResetDevices();
+})
 
 WebCamTexture::WebCamTexture(std::string name, int w, int h, int fps)
     : deviceName(std::move(name)), requestedWidth(w), requestedHeight(h), requestedFPS(fps)
