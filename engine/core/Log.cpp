@@ -6,6 +6,8 @@
 #include <fstream>
 #include <iostream>
 
+#include "engine/core/ProcessState.h"
+
 namespace engine {
 
 namespace {
@@ -76,6 +78,8 @@ void Log::SetConsoleLevel(LogLevel level)
 }
 
 LogLevel Log::ConsoleLevel() { return State().consoleLevel; }
+// A run's --log-level must not quieten the next; the record is bounded and stays for reading.
+ENGINE_PROCESS_STATE("Log", Settings, [] { Log::SetConsoleLevel(LogLevel::Info); })
 
 bool Log::ParseLevel(std::string_view name, LogLevel& out)
 {

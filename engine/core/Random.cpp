@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/core/ProcessState.h"
+
 namespace engine {
 
 void Random::InitState(uint32_t seed)
@@ -9,6 +11,8 @@ void Random::InitState(uint32_t seed)
     seed_ = seed;
     engine_.seed(seed);
 }
+// The stream a fresh process starts with; the runner seeds its own at each start.
+ENGINE_PROCESS_STATE("Random", Settings, [] { Random::InitState(5489u); })
 
 float Random::value()
 {

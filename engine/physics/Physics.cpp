@@ -4,6 +4,7 @@
 #include <array>
 
 #include "engine/core/Log.h"
+#include "engine/core/ProcessState.h"
 #include "engine/core/SceneObject.h"
 #include "engine/data/ProjectSettings.h"
 #include "engine/physics/Collider.h"
@@ -158,6 +159,8 @@ void Physics::ResetSettings()
     queriesHitTriggers = true;
     autoSyncTransforms = false;
 }
+// Also when no physics world ever started this run.
+ENGINE_PROCESS_STATE("Physics", Settings, &Physics::ResetSettings)
 
 void Physics::SyncTransforms()
 {

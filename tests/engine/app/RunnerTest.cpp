@@ -23,9 +23,11 @@ class RunnerProbe : public Component {
 public:
     int quitAfter = 0; // 0: never
     static inline int updates = 0;
+    static inline uint32_t seedSeen = 0; // the random stream's seed while the run played
     void Update() override
     {
         ++updates;
+        seedSeen = Random::seed();
         if (quitAfter > 0 && updates >= quitAfter) Application::Quit();
     }
 };
@@ -131,12 +133,12 @@ TEST_F(RunnerTest, StartsInTheAskedSceneAndStopsWhereItShould)
 
     EXPECT_TRUE(std::filesystem::exists(dir_ / "data" / "threshold.log"));
     EXPECT_EQ(Run({"--frames", "1", "--seed", "9"}), 0);
-    EXPECT_EQ(Random::seed(), 9u);
+    EXPECT_EQ(RunnerProbe::seedSeen, 9u);
     // With a display the runner tries a real window (and says so when none opens); it never
     // claims there is no display.
     out.str("");
     EXPECT_EQ(Run({"--frames", "1"}, {{"DISPLAY", ":0"}}), 0);
-    EXPECT_EQ(Random::seed(), 1u);
+    EXPECT_EQ(RunnerProbe::seedSeen, 1u);
     EXPECT_EQ(out.str().find("no display found"), std::string::npos) << out.str();
     EXPECT_NE(out.str().find("threshold: 1 frames run"), std::string::npos) << out.str();
     EXPECT_EQ(Run({"--frames", "2", "--stats"}), 0);
