@@ -573,6 +573,10 @@ void SceneManager::Reset()
     sceneLoaded.Clear();
     sceneUnloaded.Clear();
     activeSceneChanged.Clear();
+    s.build.clear();
+    s.ops.clear();
+    s.syncLoads.clear();
+    deterministicLoads = true;
     EnsureInitialised();
 }
 
