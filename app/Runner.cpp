@@ -28,7 +28,6 @@
 #include "engine/storage/KeyValueStore.h"
 #include "engine/storage/Paths.h"
 #include "game/core/Configuration.h"
-#include "game/core/SaveData.h"
 
 namespace app {
 
@@ -75,7 +74,6 @@ std::string Runner::DefaultDataDir(const Environment& env) { return engine::Path
 int Runner::Run(const RunOptions& options)
 {
     player_.reset();
-    engine::ScreenCapture::ClearRecord();
     stats_ = FrameStats{};
     frames_ = 0;
     int code = Start(options);
@@ -217,7 +215,6 @@ int Runner::Start(const RunOptions& options)
     // The edition's settings and control mode, chosen afresh each run (after testsRunning and
     // the layer table are known) and before the first scene, which reads edition content.
     Configuration::Initialize();
-    SaveData::Reset();
 
     if (!SceneManager::LoadSceneNow(index)) {
         err_ << "threshold: scene \"" << SceneManager::buildList()[index].name << "\" failed to load\n";

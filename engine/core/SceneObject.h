@@ -15,7 +15,6 @@ namespace engine {
 
 class Component;
 class Transform;
-struct ComponentType;
 
 class SceneObject : public Object {
 public:

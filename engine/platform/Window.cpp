@@ -25,7 +25,6 @@ bool Window::Open(const WindowOptions& options, std::string* error)
     // The driver is chosen at SDL_Init; an offscreen request must win over a stray DISPLAY.
     if (options.offscreen) setenv("SDL_VIDEODRIVER", "offscreen", 1);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail(std::string("video: ") + SDL_GetError());
-    offscreen_ = options.offscreen;
 
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);

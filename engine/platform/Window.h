@@ -33,7 +33,6 @@ public:
     static void Close();
 
     static bool isOpen() { return window_ != nullptr; }
-    static bool isOffscreen() { return offscreen_; }
     static SDL_Window* handle() { return window_; }
 
     static void SwapBuffers();
@@ -60,7 +59,6 @@ public:
 private:
     static inline SDL_Window* window_ = nullptr;
     static inline void* context_ = nullptr;
-    static inline bool offscreen_ = false;
     static inline bool fullscreen_ = false;
     static inline SizeReports sizeReports_ = SizeReports::SdlWindowEvents;
     static inline unsigned long x11Window_ = 0;
