@@ -2,6 +2,8 @@
 
 #include "engine/core/Transform.h"
 #include "engine/data/TypeRegistry.h"
+#include "engine/math/Bounds.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 
 namespace engine {
@@ -96,6 +98,18 @@ Quaternion Rigidbody::rotation() const
     Quaternion q;
     if (auto* w = WorldOf(*this); w && w->BodyPose(const_cast<Rigidbody&>(*this), p, q)) return q;
     return transform().rotation();
+}
+
+Vector3 Rigidbody::ClosestPointOnBounds(Vector3 point) const
+{
+    Bounds box;
+    bool any = false;
+    for (Collider* c : sceneObject()->GetComponentsInChildren<Collider>()) {
+        if (!c->isActiveAndEnabled() || c->attachedRigidbody() != this) continue;
+        if (any) box.Encapsulate(c->bounds());
+        else box = c->bounds(), any = true;
+    }
+    return any ? box.ClosestPoint(point) : transform().position();
 }
 
 bool Rigidbody::IsSleeping() const

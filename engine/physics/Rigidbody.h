@@ -76,6 +76,9 @@ public:
     // The body's pose as of the last physics step (or the transform before the first).
     Vector3 position() const;
     Quaternion rotation() const;
+    // The point of the box around this body's enabled colliders nearest `point` (the point itself
+    // when inside); the object's position when no collider belongs to the body.
+    Vector3 ClosestPointOnBounds(Vector3 point) const;
 
     bool IsSleeping() const;
     void Sleep();

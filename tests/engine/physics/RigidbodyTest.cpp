@@ -262,4 +262,23 @@ TEST_F(PhysicsTest, BodyAsleepOnAColliderThatGoesAwayWakesAndFalls)
     }
 }
 
+TEST_F(PhysicsTest, ClosestPointOnBoundsCoversTheBodysCollidersOnly)
+{
+    // A 1 m box at the origin and a child box of its own at x = 2; a child with a body of its
+    // own does not belong to the parent's shape.
+    Rigidbody* rb = Body(Box("Crate", {0, 0, 0}), true);
+    Box("Lid", {2, 0, 0}, {1, 1, 1}, false, rb->sceneObject());
+    Rigidbody* other = Body(Box("Loose", {0, 0, 10}, {1, 1, 1}, false, rb->sceneObject()), true);
+
+    EXPECT_EQ(rb->ClosestPointOnBounds({5, 0, 0}), Vector3(2.5f, 0, 0));
+    EXPECT_EQ(rb->ClosestPointOnBounds({0, 0, 5}), Vector3(0, 0, 0.5f)) << "the loose child is not part of it";
+    EXPECT_EQ(rb->ClosestPointOnBounds({0.2f, 0.1f, 0}), Vector3(0.2f, 0.1f, 0)) << "inside: the point itself";
+    EXPECT_EQ(other->ClosestPointOnBounds({0, 0, 0}), Vector3(0, 0, 9.5f));
+
+    // Without a collider of its own, the object's position.
+    SceneObject* bare = Make("Bare");
+    bare->transform().SetPosition({1, 2, 3});
+    EXPECT_EQ(bare->AddComponent<Rigidbody>()->ClosestPointOnBounds({9, 9, 9}), Vector3(1, 2, 3));
+}
+
 } // namespace
