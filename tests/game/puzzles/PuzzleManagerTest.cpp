@@ -64,7 +64,7 @@ TEST_F(PuzzleManagerTest, CompletionCountsRequiredSolversAndSharesPartialProgres
     } cases[] = {
         {"no solvers", {}, true, 1.0f},
         {"one solved, one half way", {solved, half}, false, 0.75f},
-        {"one more that is not required", {solved, half, optional}, false, 0.5f / 3 + 0.5f},
+        {"one more that is not required", {optional, solved, half}, false, 0.5f / 3 + 0.5f},
         {"only an optional one open", {solved, {.completion = 0.3f, .required = false}}, true, 1.0f},
         {"a disabled required solver keeps the group open", {solved, {.solved = true, .enabled = false}}, false, 0.5f},
         {"a destroyed solver no longer counts", {solved, {.destroyed = true}}, true, 1.0f},
@@ -166,6 +166,38 @@ TEST_F(PuzzleManagerTest, AnInstantiatedGroupWatchesItsActiveSolversAndRevealsGa
     crate->SetActive(false);
     Step();
     EXPECT_FALSE(crate->activeSelf());
+}
+
+TEST_F(PuzzleManagerTest, PrerequisitesBlockWhileOpenAndResetsReachTheLiveSolvers)
+{
+    Root();
+    auto* done = Add<StubSolver>("Done");
+    auto* open = Add<StubSolver>("Open");
+    auto* gone = Add<StubSolver>("Gone");
+    auto* solver = Add<StubSolver>("Solver");
+    Wake();
+    done->solved = true;
+    const Ref<PuzzleSolverBase> destroyed = gone;
+    Lifecycle::DestroyNow(*gone->sceneObject());
+    const struct Case {
+        const char* name;
+        std::vector<Ref<PuzzleSolverBase>> prerequisites;
+        bool met;
+    } cases[] = {
+        {"none", {}, true},
+        {"solved", {done}, true},
+        {"one open", {done, open}, false},
+        {"a destroyed one no longer blocks", {destroyed, done}, true},
+    };
+    for (const Case& c : cases) {
+        solver->mustBeSolvedFirst = c.prerequisites;
+        EXPECT_EQ(solver->CheckDependencies(), c.met) << c.name;
+    }
+
+    solver->resetWhenSolved = {done, destroyed, open};
+    solver->CheckResetWhenSolved();
+    EXPECT_EQ(done->resets, 1);
+    EXPECT_EQ(open->resets, 1);
 }
 
 TEST_F(PuzzleManagerTest, LogicalHintVideosRunFromInitializeUntilTheGroupIsFirstFoundSolved)

@@ -77,6 +77,7 @@ TEST_F(PushObjectsAwayTest, SolvesOnceEveryTapPushableObjectStandsClearLevelWith
         SCOPED_TRACE(c.name);
         PuzzleSolverPushObjectsAway* solver = Puzzle(c.crates);
         EXPECT_FALSE(solver->IsSolved()) << "nothing is tested before the puzzle's first frame";
+        if (c.crates.empty()) EXPECT_EQ(solver->GetCompletionPercentage(), 1.0f) << "nothing to push is complete";
         Step();
         EXPECT_EQ(solver->IsSolved(), c.solved);
         EXPECT_EQ(solver->amountSolved, c.amountSolved);
