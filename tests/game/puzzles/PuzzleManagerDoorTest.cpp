@@ -168,17 +168,17 @@ TEST_F(DoorTest, LocksMustBeSolvedInTheEnforcedOrder)
 
 TEST_F(DoorTest, ADestroyedLockDropsOutOfTheOrderAndTheIndexStaysOnTheSameLock)
 {
-    PuzzleManagerDoor* manager = Door(Opening::NoAnimation, 3);
-    StubLock *a = locks[0], *b = locks[1], *c = locks[2];
+    PuzzleManagerDoor* manager = Door(Opening::NoAnimation, 4);
+    StubLock *a = locks[0], *b = locks[1], *c = locks[2], *d = locks[3];
     for (StubLock* lock : locks) manager->enforceSolveOrder.emplace_back(lock);
     EXPECT_TRUE(manager->CheckSolveOrder(a));
+    EXPECT_TRUE(manager->CheckSolveOrder(b));
     Lifecycle::DestroyNow(*a->sceneObject());
-    EXPECT_TRUE(manager->CheckSolveOrder(b)) << "B is still the one expected next";
-    EXPECT_EQ(manager->nextEnforcedSolveIndex, 1);
-    EXPECT_EQ(manager->enforceSolveOrder.size(), 2u);
-    Lifecycle::DestroyNow(*b->sceneObject());
-    EXPECT_TRUE(manager->CheckSolveOrder(c));
-    EXPECT_EQ(manager->nextEnforcedSolveIndex, 1);
+    EXPECT_TRUE(manager->CheckSolveOrder(c)) << "C is still the one expected next";
+    EXPECT_EQ(manager->nextEnforcedSolveIndex, 2);
+    EXPECT_EQ(manager->enforceSolveOrder.size(), 3u);
+    EXPECT_EQ(b->resets, 1) << "only D is reset, as after any correct press";
+    EXPECT_EQ(d->resets, 3);
 
     // Destroyed before any press: the order is what is left of it.
     Lifecycle::DestroyNow(*root);

@@ -100,7 +100,11 @@ TEST_F(PushObjectsAwayTest, AnObjectPushedClearIsCountedOnceAndCannotBeTappedAga
     EXPECT_FALSE(objects[0]->canTapToPush) << "without a highlight the completion applies its flags at once";
     EXPECT_FALSE(objects[0]->canBeInteractedWithByPlayer);
 
-    // Back inside the circle, it no longer counts against the puzzle.
+    // Even made tap-pushable again, it is counted once, and back inside the circle it no longer
+    // counts against the puzzle.
+    objects[0]->canTapToPush = true;
+    Step(2);
+    EXPECT_EQ(solver->amountSolved, 1);
     objects[0]->transform().SetPosition({0, 0, 0});
     objects[1]->transform().SetPosition({0, 0, -3});
     Step();
