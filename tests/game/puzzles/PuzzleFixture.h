@@ -5,6 +5,9 @@
 #include <string>
 
 #include "engine/core/SceneObject.h"
+#include "engine/data/AssetDatabase.h"
+#include "engine/data/ObjectTemplate.h"
+#include "engine/scene/Instantiate.h"
 #include "game/puzzles/PuzzleSolverBase.h"
 #include "game/puzzles/PuzzleSolverDoor.h"
 #include "tests/engine/EngineFixture.h"
@@ -46,6 +49,16 @@ protected:
         return Make(name, parent ? parent : root_)->AddComponent<T>();
     }
     void Wake() { root_->SetActive(true); }
+
+    // Instantiates a template of the content folder in use; the manager at its root, or none.
+    template <class Manager> static Manager* Spawn(const std::string& path)
+    {
+        const engine::Ref<engine::ObjectTemplate> group = engine::AssetDatabase::LoadTemplate(path);
+        engine::SceneObject* root = group ? engine::Instantiate(group) : nullptr;
+        Manager* manager = root ? root->GetComponent<Manager>() : nullptr;
+        EXPECT_NE(manager, nullptr) << path;
+        return manager;
+    }
 
     engine::SceneObject* root_ = nullptr;
 };

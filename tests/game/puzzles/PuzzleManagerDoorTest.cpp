@@ -5,10 +5,7 @@
 #include "engine/audio/AudioBackend.h"
 #include "engine/audio/AudioService.h"
 #include "engine/core/Lifecycle.h"
-#include "engine/data/AssetDatabase.h"
 #include "engine/data/Content.h"
-#include "engine/data/ObjectTemplate.h"
-#include "engine/scene/Instantiate.h"
 #include "game/puzzles/PuzzleManagerDoor.h"
 #include "tests/engine/audio/AudioFixture.h"
 #include "tests/game/puzzles/PuzzleFixture.h"
@@ -204,11 +201,7 @@ TEST_F(DoorTest, LocksHearOfTheNextPlaySpaceAndTheDoorTakesItsScale)
 TEST_F(PuzzleTest, TheContentDoorOpensOnItsRightHinge)
 {
     Content::SetRoot(THRESHOLD_SOURCE_CONTENT_DIR);
-    Ref<ObjectTemplate> group = AssetDatabase::LoadTemplate("templates/doors/Door.json");
-    ASSERT_TRUE(group);
-    SceneObject* root = Instantiate(group);
-    ASSERT_NE(root, nullptr);
-    auto* manager = root->GetComponent<PuzzleManagerDoor>();
+    auto* manager = Spawn<PuzzleManagerDoor>("templates/doors/Door.json");
     ASSERT_NE(manager, nullptr);
     ASSERT_TRUE(manager->doorTransform && manager->doorPivot);
     EXPECT_EQ(manager->doorTransform->name(), "Door");

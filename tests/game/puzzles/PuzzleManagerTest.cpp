@@ -3,9 +3,6 @@
 #include <vector>
 
 #include "engine/core/Lifecycle.h"
-#include "engine/data/AssetDatabase.h"
-#include "engine/data/ObjectTemplate.h"
-#include "engine/scene/Instantiate.h"
 #include "game/physics/PhysicsObject.h"
 #include "game/puzzles/PuzzleManagerDoor.h"
 #include "game/puzzles/PuzzleManagerLogical.h"
@@ -119,13 +116,11 @@ TEST_F(PuzzleManagerTest, DoorSolvedLinesMayStartWithOneLockStillOpen)
 TEST_F(PuzzleManagerTest, AnInstantiatedGroupWatchesItsActiveSolversAndRevealsGatedChildrenOnce)
 {
     enginetest::TestDataContent content;
-    Ref<ObjectTemplate> group = AssetDatabase::LoadTemplate("templates/puzzles/GatedGroup.json");
-    ASSERT_TRUE(group);
-    SceneObject* root = Instantiate(group);
-    ASSERT_NE(root, nullptr);
-    auto* manager = root->GetComponent<PuzzleManagerLogical>();
+    auto* manager = Spawn<PuzzleManagerLogical>("templates/puzzles/GatedGroup.json");
+    ASSERT_NE(manager, nullptr);
+    SceneObject* root = manager->sceneObject();
     Transform* gated = root->transform().Find("Gated");
-    ASSERT_TRUE(manager && gated);
+    ASSERT_NE(gated, nullptr);
     auto* pushAway = gated->sceneObject()->GetComponent<PuzzleSolverPushObjectsAway>();
     SceneObject* crate = gated->Find("Crate")->sceneObject();
     SceneObject* inner = gated->Find("Inner")->sceneObject();

@@ -3,12 +3,9 @@
 #include <vector>
 
 #include "engine/core/Lifecycle.h"
-#include "engine/data/AssetDatabase.h"
 #include "engine/data/Content.h"
-#include "engine/data/ObjectTemplate.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/scene/Instantiate.h"
 #include "game/physics/PhysicsObject.h"
 #include "game/puzzles/PuzzleManagerLogical.h"
 #include "game/puzzles/PuzzleSolverPushObjectsAway.h"
@@ -115,11 +112,7 @@ TEST_F(PushObjectsAwayTest, AnObjectPushedClearIsCountedOnceAndCannotBeTappedAga
 TEST_F(PushObjectsAwayTest, TheClearedTemplateOfTheContentIsSolvedAtItsFirstFrame)
 {
     Content::SetRoot(THRESHOLD_SOURCE_CONTENT_DIR);
-    Ref<ObjectTemplate> group = AssetDatabase::LoadTemplate("templates/puzzles/PushAwayCleared.json");
-    ASSERT_TRUE(group);
-    SceneObject* root = Instantiate(group);
-    ASSERT_NE(root, nullptr);
-    auto* manager = root->GetComponent<PuzzleManagerLogical>();
+    auto* manager = Spawn<PuzzleManagerLogical>("templates/puzzles/PushAwayCleared.json");
     ASSERT_NE(manager, nullptr);
     ASSERT_EQ(manager->allPuzzles.size(), 1u);
     manager->Initialize();
