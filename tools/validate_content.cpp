@@ -25,9 +25,10 @@ namespace {
 
 const char* kUsage =
     "usage: validate-content [--content DIR]\n"
-    "  Loads project.json, build.json, the voice table, every .json under scenes/, templates/ and\n"
-    "  assets/ (the scenes once per folder under editions/, with that folder's files) and the audio\n"
-    "  data of the content folder, prints each error and a summary, and exits 1 on any error.\n"
+    "  Loads project.json, build.json, the voice table, every .json under scenes/, templates/,\n"
+    "  assets/ and dialogue/ (the scenes once per folder under editions/, with that folder's files)\n"
+    "  and the audio data of the content folder, prints each error and a summary, and exits 1 on\n"
+    "  any error.\n"
     "  --content DIR   the content folder (default: the built-in content folder)\n"
     "  --help          this text\n";
 
@@ -84,7 +85,10 @@ int main(int argc, char** argv)
 
     const std::vector<std::string> scenes = JsonFiles(root, "scenes");
     const std::vector<std::string> templates = JsonFiles(root, "templates");
-    const std::vector<std::string> assets = JsonFiles(root, "assets");
+    std::vector<std::string> assets = JsonFiles(root, "assets");
+    // Dialogue set-ups are assets too; the voice table beside them is not, and was read above.
+    for (const std::string& d : JsonFiles(root, "dialogue"))
+        if (d != engine::VoiceLines::kVoicesFile) assets.push_back(d);
     // Scenes name edition content through "edition/", so they are checked once per edition
     // folder, together with that folder's own files.
     std::vector<std::string> editions;
