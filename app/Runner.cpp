@@ -135,7 +135,8 @@ int Runner::Start(const RunOptions& options)
             player_.reset(); // its error is printed; no closing line for a script that never ran
             return kFailed;
         }
-        Application::testsRunning = true; // before the first scene, so Awake already sees it
+        // Before the first scene, so Awake already sees it.
+        Application::testsRunning = player_->setsTestsRunning();
     }
 
     // What to start is settled before anything is said about how the run plays, so a bad

@@ -5,6 +5,7 @@
 #include <limits>
 #include <sstream>
 
+#include "engine/query/WalkActions.h"
 #include "engine/query/WalkQueries.h"
 
 namespace app {
@@ -194,7 +195,8 @@ bool ParseCondition(LineReader& r, bool allowTimeout, WalkCondition& c)
     Token query;
     if (!r.Take("query", query)) return false;
     bool takesArgument = false;
-    if (query.quoted || !engine::WalkQueries::Knows(query.text, takesArgument))
+    // Quotes let a query name objects with spaces: "object:Camera Rig.CameraRigSetup.anchorFound".
+    if (!engine::WalkQueries::Knows(query.text, takesArgument))
         return r.Fail("unknown query " + Quoted(query.text));
     c.query = query.text;
     if (takesArgument) {
@@ -331,6 +333,14 @@ bool ParseStep(const std::vector<Token>& tokens, WalkStep& s, std::string& error
             if (!s.storeFloat && s.storeValue != static_cast<double>(static_cast<long long>(s.storeValue)))
                 return r.Fail("an int value must be a whole number");
             return true;
+        });
+    if (name == "do")
+        return run(K::Do, "do <action>", [&](LineReader& r) {
+            if (!r.Text("action", s.action)) return false;
+            if (engine::WalkActions::Knows(s.action)) return true;
+            std::string known;
+            for (const std::string& n : engine::WalkActions::Names()) known += (known.empty() ? "" : ", ") + n;
+            return r.Fail("unknown action " + Quoted(s.action) + " (actions: " + (known.empty() ? "none" : known) + ")");
         });
     if (name == "screenshot")
         return run(K::Screenshot, "screenshot <file>", [&](LineReader& r) { return r.Text("file", s.message); });

@@ -25,7 +25,7 @@ struct WalkCondition {
 // One parsed line of a walkthrough. Positions are screen fractions; they become pixels when
 // the step runs, so a resized screen is honoured.
 struct WalkStep {
-    enum class Kind { Wait, WaitFrames, WaitUntil, Expect, Key, Touch, Tap, Drag, Hold, Pinch, Multitap, Mouse, LoadScene, Log, Click, Screenshot, Store };
+    enum class Kind { Wait, WaitFrames, WaitUntil, Expect, Key, Touch, Tap, Drag, Hold, Pinch, Multitap, Mouse, LoadScene, Log, Click, Screenshot, Store, Do };
     enum class KeyAction { Press, Down, Up };
 
     Kind kind = Kind::Log;
@@ -50,6 +50,7 @@ struct WalkStep {
     bool additive = false;
     std::string message;    // log: the text; screenshot: the PNG file
     std::string objectPath; // click
+    std::string action;     // do: a registered action's name
     std::string storeKey;   // store: the key and its value, an integer unless storeFloat
     double storeValue = 0.0;
     bool storeFloat = false;

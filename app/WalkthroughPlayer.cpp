@@ -9,6 +9,7 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
+#include "engine/query/WalkActions.h"
 #include "engine/storage/KeyValueStore.h"
 #include "engine/storage/Paths.h"
 #include "engine/math/Mathf.h"
@@ -60,10 +61,38 @@ bool WalkthroughPlayer::LoadText(std::string_view text, const std::string& fileN
     failed_ = finished_ = false;
     heldFingers_.clear();
     std::string error;
-    if (!WalkScript::Parse(text, fileName, steps_, error)) {
+    if (!ReadHeaders(text, error) || !WalkScript::Parse(text, fileName, steps_, error)) {
         err_ << error << "\n";
         steps_.clear();
         failed_ = true;
+        return false;
+    }
+    return true;
+}
+
+bool WalkthroughPlayer::ReadHeaders(std::string_view text, std::string& error)
+{
+    setsTestsRunning_ = true;
+    int lineNumber = 0;
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t end = std::min(text.find('\n', start), text.size());
+        std::string_view line = text.substr(start, end - start);
+        start = end + 1;
+        ++lineNumber;
+        if (!line.starts_with("#!")) continue;
+        std::istringstream words{std::string(line.substr(2))};
+        std::string a, b, rest;
+        words >> a >> b;
+        std::getline(words, rest);
+        const bool clean = rest.find_first_not_of(" \t\r") == std::string::npos;
+        if (a == "after" && !b.empty() && clean) continue;
+        if (a == "tests-running" && b == "off" && clean) {
+            setsTestsRunning_ = false;
+            continue;
+        }
+        error = fileName_ + ":" + std::to_string(lineNumber) + ": unknown header \"" + std::string(line) +
+                "\" (headers: \"#! after <walkthrough>\", \"#! tests-running off\")";
         return false;
     }
     return true;
@@ -303,6 +332,11 @@ WalkthroughPlayer::StepResult WalkthroughPlayer::Run(const WalkStep& s)
 
     case K::Log:
         out_ << "log: " << s.message << "\n";
+        return StepResult::Done;
+
+    case K::Do:
+        if (const std::string why = engine::WalkActions::Run(s.action); !why.empty())
+            return Fail(s, "the action \"" + s.action + "\" done", why);
         return StepResult::Done;
 
     case K::Store:

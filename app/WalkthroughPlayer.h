@@ -34,8 +34,17 @@
 //   store <int|float> <key> <value>     writes the key-value store and saves it, as an earlier
 //                                       run would have left it; steps before the first frame
 //                                       run before any component's Start
+//   do <action>                         asks the game for a developer shortcut it registered
+//                                       with engine::WalkActions ("rig.next-world"); an
+//                                       unknown one fails when the script is read
 //   screenshot <file>                   writes a PNG of the next frame (the runner then draws
 //                                       offscreen); a relative file goes into the data folder
+// Headers (lines starting with "#!", before or between steps)
+//   #! after <walkthrough>               the test harness runs this one after that one, in its
+//                                       data folder (read by tests/CMakeLists.txt)
+//   #! tests-running off                 play as a person would: the walkthrough flag stays
+//                                       off, so the edition's control mode and its dialogue
+//                                       are played too
 // Positions are fractions 0..1 of the screen, origin bottom left, or "@Path/To/Object": where
 // the object's position shows on screen through the main camera, looked up when the step
 // starts (a step fails when there is no main camera, the object is missing or inactive, or it
@@ -51,6 +60,7 @@
 //   app.quitRequested                         the game asked to quit; a script may end waiting
 //                                             for it, and the run then stops with its result
 //   ...and whatever game code adds with engine::WalkQueries::Register.
+// A query in "double quotes" may hold spaces: "object:Camera Rig.CameraRigSetup.anchorFound".
 // Ops: == != < <= > >= contains; without an op a query must read true.
 // Values: numbers (within 1e-4), true/false, strings (quoted or bare), [1,2,3], null/none.
 
@@ -94,9 +104,15 @@ public:
     bool wantsScreenshots() const;
     bool failed() const { return failed_; }
     const std::string& fileName() const { return fileName_; }
+    // False when the script asked for "#! tests-running off".
+    bool setsTestsRunning() const { return setsTestsRunning_; }
 
 private:
     enum class StepResult { Done, NeedsFrame, Failed };
+
+    // Reads the "#!" lines; an unknown one is an error, so a misspelt header fails at once.
+    bool ReadHeaders(std::string_view text, std::string& error);
+    bool setsTestsRunning_ = true;
 
     StepResult Run(const WalkStep& step);
     bool Check(const WalkCondition& c, std::string& seen) const;

@@ -41,6 +41,17 @@ Settings& S()
     return s;
 }
 
+std::vector<ProjectSettings::ChangedHook>& Hooks()
+{
+    static std::vector<ProjectSettings::ChangedHook> hooks;
+    return hooks;
+}
+
+void Changed()
+{
+    for (ProjectSettings::ChangedHook hook : Hooks()) hook();
+}
+
 // "8" -> 8; -1 for anything but a layer number.
 int LayerNumber(const std::string& key)
 {
@@ -93,10 +104,20 @@ bool ProjectSettings::Load(const std::string& file)
         s.tags.insert(s.tags.begin(), "Untagged");
     ReadPhysics(f, s);
     S() = std::move(s);
+    Changed();
     return f.errorCount() == 0;
 }
 
-void ProjectSettings::ResetToDefaults() { S() = Defaults(); }
+void ProjectSettings::ResetToDefaults()
+{
+    S() = Defaults();
+    Changed();
+}
+
+void ProjectSettings::AddChangedHook(ChangedHook hook)
+{
+    if (hook) Hooks().push_back(hook);
+}
 ENGINE_PROCESS_STATE("ProjectSettings", Settings, &ProjectSettings::ResetToDefaults)
 const std::array<std::string, ProjectSettings::kLayerCount>& ProjectSettings::layers() { return S().layers; }
 const std::vector<std::string>& ProjectSettings::tags() { return S().tags; }

@@ -33,6 +33,12 @@ public:
     static const std::vector<std::string>& tags();
     static bool IsKnownTag(std::string_view tag);
     static const ProjectPhysics& physics();
+
+    // Called after every change of the tables (a load, a reset), so holders that copy a value
+    // out of them (a layer's mask in a plain static) stay true without a getter. Installed once
+    // at start-up, like any other wiring; a hook must not load the settings itself.
+    using ChangedHook = void (*)();
+    static void AddChangedHook(ChangedHook hook);
 };
 
 } // namespace engine

@@ -10,6 +10,13 @@
 using namespace engine;
 using Mode = Configuration::CAMERA_CONTROL_MODE;
 
+namespace {
+bool IsSingleFinger(Mode mode)
+{
+    return mode == Mode::MOBILE_TOUCH || mode == Mode::WINDOWS_MOUSE_ONLY || mode == Mode::MOBILE_TOUCH_DOORS_ONLY;
+}
+} // namespace
+
 void Configuration::Initialize() { InitializeAs(kBuiltEdition); }
 
 void Configuration::EnsureInitialized()
@@ -19,14 +26,30 @@ void Configuration::EnsureInitialized()
 
 void Configuration::InitializeForTesting(DEMO_TYPE edition) { InitializeAs(edition); }
 
-// The next read initialises again, for the built edition.
-void Configuration::Reset() { initialized_ = false; }
+// The next getter initialises again, for the built edition; a direct read already sees its values.
+void Configuration::Reset()
+{
+    initialized_ = false;
+    SetStartValues(kBuiltEdition);
+}
 ENGINE_PROCESS_STATE("Configuration", Settings, &Configuration::Reset)
+
+namespace {
+// kBuiltEdition is a constant, so it is set before any code of this kind runs.
+const bool kStartValues = (Configuration::Reset(), true);
+} // namespace
 
 void Configuration::InitializeAs(DEMO_TYPE edition)
 {
     initialized_ = true;
     Constants::EnsureInitialized();
+    SetStartValues(edition);
+    // Content that differs by edition (the worlds and their puzzle records) is read from here.
+    Content::SetEditionFolder(std::string("editions/") + EditionName(edition));
+}
+
+void Configuration::SetStartValues(DEMO_TYPE edition)
+{
     demoType = edition;
     RADIUS_SCANNING = 1.2f;
     RADIUS_SCANNING_MIN = 1.0f;
@@ -41,11 +64,9 @@ void Configuration::InitializeAs(DEMO_TYPE edition)
     PLAYER_SCALE = 1.0f;
     MASTER_VOLUME_LINEAR = 1.0f;
     MASTER_VOLUME_ADJUSTED = 1.0f;
-    cameraControlMode = Mode::UNDEFINED;
-    cameraMovementIsSingleFinger = false;
-    // Content that differs by edition (the worlds and their puzzle records) is read from here.
-    Content::SetEditionFolder(std::string("editions/") + EditionName(edition));
-    SetCameraControlMode(ChooseControlMode(edition, Application::isMobilePlatform, Application::testsRunning));
+    const Mode mode = ChooseControlMode(edition, Application::isMobilePlatform, Application::testsRunning);
+    cameraControlMode = mode;
+    cameraMovementIsSingleFinger = IsSingleFinger(mode);
 }
 
 Mode Configuration::ChooseControlMode(DEMO_TYPE edition, bool mobilePlatform, bool testsRunning)
@@ -121,10 +142,8 @@ void Configuration::SetMasterVolumeLinear(float newMasterVolume, bool updatePlug
 
 void Configuration::SetCameraControlMode(CAMERA_CONTROL_MODE controlMode)
 {
-    // A mode set before first use must not be overwritten by the first read's initialising;
-    // Initialize itself ends here, inside its own EnsureInitialized, which is then a no-op.
+    // A mode set before first use must not be overwritten by the first getter's initialising.
     EnsureInitialized();
     cameraControlMode = controlMode;
-    cameraMovementIsSingleFinger = controlMode == Mode::MOBILE_TOUCH || controlMode == Mode::WINDOWS_MOUSE_ONLY ||
-                                   controlMode == Mode::MOBILE_TOUCH_DOORS_ONLY;
+    cameraMovementIsSingleFinger = IsSingleFinger(controlMode);
 }

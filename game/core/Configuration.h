@@ -1,7 +1,8 @@
 #pragma once
 // Process-wide settings that almost every part of the game reads: the built edition, the
 // play-space radii, the portal and player scales, the master volume and the control mode.
-// Initialised once, on first use; only the master volume comes from storage (at boot).
+// Every field holds the built edition's value from the start of the process, so a direct read
+// is as good as a getter; only the master volume comes from storage (at boot).
 
 #include <cstdint>
 
@@ -20,7 +21,8 @@ public:
     // The edition this executable was linked with (one small translation unit per edition).
     static const DEMO_TYPE kBuiltEdition;
 
-    // Read through the getters, or directly once Initialize has run (the first getter does it).
+    // Set before main to the built edition's values (see kStartValues in the .cpp); the
+    // initialisers here are only what a read during static initialisation would see.
     static inline DEMO_TYPE demoType = DEMO_TYPE::PUBLISHER_DOORS_ONLY;
     static inline float RADIUS_SCANNING = 1.2f;
     static inline float RADIUS_SCANNING_MIN = 1.0f;
@@ -80,5 +82,8 @@ public:
 
 private:
     static void InitializeAs(DEMO_TYPE edition);
+    // Every field to its initial value for that edition, the control mode chosen as a fresh
+    // start would; touches nothing outside this class.
+    static void SetStartValues(DEMO_TYPE edition);
     static inline bool initialized_ = false;
 };

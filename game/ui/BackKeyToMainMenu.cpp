@@ -4,6 +4,7 @@
 #include "engine/data/TypeRegistry.h"
 #include "engine/input/Input.h"
 #include "engine/scene/SceneManager.h"
+#include "game/world/CameraRigSetup.h"
 
 using namespace engine;
 
@@ -36,5 +37,8 @@ void BackKeyToMainMenu::GoBack()
 {
     if (leaving_) return;
     leaving_ = true;
+    // The persistent rig must go with the world, or the next begin would find it and take the
+    // world-change path instead of making a fresh rig.
+    if (CameraRigSetup* rig = CameraRigSetup::GetInstance()) rig->PrepareForReset();
     SceneManager::LoadScene(kMainMenuBuildIndex);
 }

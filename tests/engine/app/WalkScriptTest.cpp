@@ -31,6 +31,7 @@ TEST(WalkScriptTest, EveryBadLineFailsWithFileLineAndProblem)
         {"multitap 0.5 0.5 2", "t.walk:1: multitap: fingers: \"0.5\" is not a whole number (0 or more)"},
         {"multitap 11 0.5 0.5", "t.walk:1: multitap: fingers: 11 is outside 1..10"},
         {"screenshot", "t.walk:1: screenshot: missing file (screenshot <file>)"},
+        {"do", "t.walk:1: do: missing action (do <action>)"},
         {"key warp", "t.walk:1: key: unknown key \"warp\""},
         {"key e twice", "t.walk:1: key: unknown key action \"twice\" (use down, up or press)"},
         {"touch press 0 0.5 0.5", "t.walk:1: touch: unknown touch phase \"press\" (use down, move or up)"},
@@ -75,11 +76,12 @@ touch up 2 1 0
 load-scene 1 additive
 log  two   words
 hold 0.5 0.5 86400
+expect "object:Camera Rig.Probe.count" == 2
 )";
     std::vector<WalkStep> s;
     std::string error;
     ASSERT_TRUE(WalkScript::Parse(script, "t.walk", s, error)) << error;
-    ASSERT_EQ(s.size(), 9u);
+    ASSERT_EQ(s.size(), 10u);
 
     EXPECT_EQ(s[0].line, 2);
     EXPECT_EQ(s[0].text, "wait-until scene.active.name == \"Demo Room\"");
@@ -87,6 +89,7 @@ hold 0.5 0.5 86400
     EXPECT_EQ(s[0].condition.timeout, 10.0);
 
     EXPECT_EQ(s[1].condition.query, "object:Spinner.Probe.position");
+    EXPECT_EQ(s[9].condition.query, "object:Camera Rig.Probe.count"); // quoted: a name with a space
     EXPECT_EQ(s[1].condition.expected.vector, (std::vector<double>{1, 2.5, -3}));
 
     // Without an op the query has to read true.

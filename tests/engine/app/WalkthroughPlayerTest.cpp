@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "app/WalkthroughPlayer.h"
+#include "engine/query/WalkActions.h"
 #include "engine/core/Log.h"
 #include "engine/data/TypeRegistry.h"
 #include "engine/input/Input.h"
@@ -125,6 +126,46 @@ TEST_F(WalkthroughPlayerTest, AWrongExpectationReportsFileLineExpectedAndSeen)
     EXPECT_EQ(out.str(), "");
     player.PrintSummary();
     EXPECT_NE(err.str().find("walkthrough: 0 passed, 1 failed\n"), std::string::npos);
+}
+
+TEST_F(WalkthroughPlayerTest, HeadersChooseTheTestFlagAndAMisspeltOneFails)
+{
+    const struct {
+        const char* script;
+        bool loads;
+        bool setsTestsRunning;
+    } cases[] = {
+        {"wait-frames 1\n", true, true},
+        {"#! after menu\nwait-frames 1\n", true, true},
+        {"#! after menu\n#! tests-running off\nwait-frames 1\n", true, false},
+        {"# a comment\n#! tests-running off  \n", true, false},
+        {"#! tests-running of\n", false, true},
+        {"#! tests-running off now\n", false, true},
+        {"#! afterwards\n", false, true},
+    };
+    for (const auto& c : cases) {
+        err.str({});
+        EXPECT_EQ(player.LoadText(c.script, "t.walk"), c.loads) << c.script;
+        EXPECT_EQ(player.setsTestsRunning(), c.setsTestsRunning) << c.script;
+        if (!c.loads) EXPECT_NE(err.str().find("unknown header"), std::string::npos) << err.str();
+    }
+}
+
+TEST_F(WalkthroughPlayerTest, ActionsRunWhenTheirStepComesAndAReasonFailsTheStep)
+{
+    static int runs; // the registry outlives the test
+    runs = 0;
+    engine::WalkActions::Register("test.count", [] { return ++runs, std::string(); });
+    engine::WalkActions::Register("test.refuse", [] { return std::string("nothing to change to"); });
+    EXPECT_EQ(Play("wait-frames 2\nexpect frame == 2\ndo test.count\ndo test.count\n"), WalkthroughPlayer::Status::Finished);
+    EXPECT_EQ(runs, 2);
+
+    EXPECT_EQ(Play("do test.refuse\n"), WalkthroughPlayer::Status::Failed);
+    EXPECT_EQ(err.str(), "t.walk:1: do test.refuse\n  expected: the action \"test.refuse\" done\n  seen: nothing to change to\n");
+
+    EXPECT_EQ(Play("do test.cuont\n"), WalkthroughPlayer::Status::Failed);
+    EXPECT_NE(err.str().find("unknown action \"test.cuont\" (actions: "), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("test.count"), std::string::npos) << err.str();
 }
 
 TEST_F(WalkthroughPlayerTest, WaitsCountGameTimeFramesAndTimeouts)

@@ -175,6 +175,25 @@ TEST_F(ConfigurationTest, AModeSetBeforeTheFirstReadIsKept)
     EXPECT_FALSE(Configuration::CameraMovementIsSingleFinger());
 }
 
+// Code that reads a field directly (many components do) must see the edition's values before
+// any getter ran, and the zoom-zone mask of whatever layer table is loaded at that moment.
+TEST_F(ConfigurationTest, DirectReadsAreRightBeforeAnyGetter)
+{
+    Configuration::Reset();
+    EXPECT_EQ(Configuration::cameraControlMode, Configuration::ChooseControlMode(Configuration::kBuiltEdition, false, false));
+    EXPECT_NE(Configuration::cameraControlMode, Mode::UNDEFINED);
+    EXPECT_EQ(Configuration::demoType, Configuration::kBuiltEdition);
+    EXPECT_FLOAT_EQ(Configuration::RADIUS_PILLAR, 1.2f);
+    EXPECT_FLOAT_EQ(Configuration::RADIUS_WARNING, 2.2f);
+
+    engine::ProjectSettings::ResetToDefaults();
+    Constants::Reset();
+    EXPECT_EQ(Constants::LAYERMASK_CAMERA_ZOOM_ZONE, 0); // the built-in table has no such layer
+    ASSERT_TRUE(engine::ProjectSettings::Load(THRESHOLD_SOURCE_CONTENT_DIR "/project.json"));
+    EXPECT_EQ(Constants::LAYERMASK_CAMERA_ZOOM_ZONE, 1 << 8); // no getter in between
+    EXPECT_FALSE(Constants::MATERIALS_DONT_DISOLVE.empty());
+}
+
 TEST(ConstantsTest, TheZoomZoneLayerComesFromTheLayerTableAndTheMaterialListKeepsItsOrder)
 {
     Constants::Initialize();

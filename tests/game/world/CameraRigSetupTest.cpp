@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/world/CameraRigSetup.h"
+#include "game/world/PlaySpace.h"
+#include "tests/engine/EngineFixture.h"
+
+using namespace engine;
+using namespace enginetest;
+
+namespace {
+
+TEST(CameraRigSetupWorldsTest, NextAndPreviousWorldFollowTheBuildOrder)
+{
+    const struct {
+        int active, next, prev;
+    } cases[] = {
+        {2, 3, 1}, // back from the first world is the menu, which the change hands over as a reset
+        {3, 4, 2},
+        {4, 5, 3},
+        {5, 2, 4}, // past the last world the first one comes again
+        {6, 2, 5},
+        {0, 1, -1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CameraRigSetup::NextWorldIndex(c.active), c.next) << c.active;
+        EXPECT_EQ(CameraRigSetup::PrevWorldIndex(c.active), c.prev) << c.active;
+    }
+}
+
+TEST(CameraRigSetupWorldsTest, TheRigInitialisesItsPartsInTheirFixedOrder)
+{
+    std::vector<std::string> names;
+    for (const auto& step : CameraRigSetup::InitializationOrder()) names.push_back(step.component);
+    EXPECT_EQ(names, (std::vector<std::string>{"Events", "PlayerMoveAndLookController", "CameraRigManager",
+                                               "placement at the scanning area", "DialogueSpeaker", "DebugMenu", "IngameUI",
+                                               "PhysicsObjectInteraction", "PlayerAvatar", "ARFloorScanning"}));
+}
+
+class CameraRigSetupTest : public EngineTest {};
+
+TEST_F(CameraRigSetupTest, TheSavedPuzzleIndexNamesThePlaySpaceToStartIn)
+{
+    for (const char* name : {"0", "1", "3", "x3", "3b", "Scanning Area"}) Make(name)->AddComponent<PlaySpace>();
+    const struct {
+        int index;
+        const char* expected; // nullptr: the loader's spawn area stays
+    } cases[] = {{3, "3"}, {1, "1"}, {0, nullptr}, {7, nullptr}, {-2, nullptr}};
+    for (const auto& c : cases) {
+        const PlaySpace* found = CameraRigSetup::PlaySpaceForSavedIndex(c.index);
+        EXPECT_EQ(found ? found->sceneObject()->name : std::string("none"), c.expected ? c.expected : "none") << c.index;
+    }
+}
+
+} // namespace

@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/data/AssetDatabase.h"
+#include "engine/render/Camera.h"
+#include "game/core/Configuration.h"
+#include "game/puzzles/PuzzleManagerDoor.h"
+#include "game/puzzles/PuzzleManagerLogical.h"
+#include "game/puzzles/PuzzleSolverDoor.h"
+#include "game/world/PlaySpace.h"
+#include "game/world/Teleporter.h"
+#include "tests/engine/EngineFixture.h"
+
+using namespace engine;
+using namespace enginetest;
+using Phase = PlaySpace::PHASE;
+
+namespace {
+
+class PlaySpaceTest : public EngineTest {
+protected:
+    TestDataContent content; // tests/data: the small puzzle groups below
+
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        Configuration::InitializeForTesting(Configuration::DEMO_TYPE::PUBLISHER_FULL_DEMO);
+        eye = Make("Eye");
+        eye->tag = "MainCamera";
+        eye->AddComponent<Camera>();
+        LookAtTheDoor(true);
+    }
+
+    // The camera stands 2.7 m back from the play space's centre, where the door's spot is in
+    // the middle of the view; turned round, it is not.
+    void LookAtTheDoor(bool towards)
+    {
+        eye->transform().SetPositionAndRotation({0, 1.45f, -2.7f}, Quaternion::Euler(12, towards ? 0.0f : 180.0f, 0));
+    }
+
+    // Play space "0" at the origin with a door parent and a portal to play space "1".
+    PlaySpace* MakePlaySpace(const char* door = nullptr, const char* logical = nullptr)
+    {
+        SceneObject* object = Make("0");
+        space = object->AddComponent<PlaySpace>();
+        space->doorPuzzleManagerParent = &Make("Door Puzzle", object)->transform();
+        space->logicalPuzzleManagerParent = &Make("Logical Puzzles", object)->transform();
+        portal = Make("Portal", object)->AddComponent<Teleporter>();
+        SceneObject* nextObject = Make("1");
+        nextObject->transform().SetPosition({0, 0, 12});
+        next = nextObject->AddComponent<PlaySpace>();
+        Teleporter* arrival = Make("Portal", nextObject)->AddComponent<Teleporter>();
+        portal->forwardDestination = arrival;
+        portal->backDestination = arrival;
+        space->doorTeleporterOutgoing = portal;
+        space->nextPlaySpace = next;
+        if (door) space->doorPuzzleManagerTemplate = AssetDatabase::LoadTemplate(door);
+        if (logical) space->logicalPuzzleManagerTemplate = AssetDatabase::LoadTemplate(logical);
+        Step(); // Start: portal, frame and door hidden
+        return space;
+    }
+
+    // Frames until the predicate holds; -1 when it did not within `limit`.
+    template <class F> int FramesUntil(F&& done, int limit = 600)
+    {
+        for (int i = 0; i <= limit; ++i) {
+            if (done()) return i;
+            Step();
+        }
+        return -1;
+    }
+
+    SceneObject* eye = nullptr;
+    PlaySpace* space = nullptr;
+    PlaySpace* next = nullptr;
+    Teleporter* portal = nullptr;
+};
+
+// The enter-dialogue listeners run inside PlayerEnter, before the enter listeners, when
+// there is no dialogue; a door parent without templates opens the portal a few frames on.
+TEST_F(PlaySpaceTest, WithoutDialogueOrTemplatesThePortalOpensAFewFramesAfterEntering)
+{
+    MakePlaySpace();
+    std::vector<std::string> heard;
+    struct Listener : Component {} ;
+    Component* owner = Make("Listener")->AddComponent<Listener>();
+    space->onEnterDialogueDone.Add(owner, [&] { heard.push_back("enter dialogue done"); });
+    space->onPlayerEnter.Add(owner, [&] { heard.push_back("player enter"); });
+
+    space->PlayerEnter();
+    EXPECT_EQ(heard, (std::vector<std::string>{"enter dialogue done", "player enter"}));
+    EXPECT_EQ(PlaySpace::GetCurrentPlaySpace(), space);
+    const int frames = FramesUntil([&] { return portal->forwardEnabled; }, 10);
+    EXPECT_GE(frames, 1);
+    EXPECT_LE(frames, 4);
+    EXPECT_TRUE(portal->backEnabled); // both sides lead on in the default link mode
+    EXPECT_EQ(space->phase, Phase::DONE);
+}
+
+// The door waits for its spot to be clearly in view; a second visit finds it in place and
+// plays the door phase again instead of making a second door.
+TEST_F(PlaySpaceTest, TheDoorAppearsOnceItsSpotIsInViewAndOnlyOnceAcrossVisits)
+{
+    LookAtTheDoor(false);
+    MakePlaySpace("templates/world/DoorGroup.json");
+    space->PlayerEnter();
+    Step(30);
+    EXPECT_EQ(space->phase, Phase::DOOR_PLACEMENT);
+    EXPECT_FALSE(space->doorPuzzleManagerInstance);
+
+    LookAtTheDoor(true);
+    ASSERT_GE(FramesUntil([&] { return space->phase == Phase::DOOR_PUZZLE; }, 10), 0);
+    PuzzleManagerDoor* door = space->doorPuzzleManagerInstance.get();
+    ASSERT_NE(door, nullptr);
+    EXPECT_EQ(door->transform().parent(), space->doorPuzzleManagerParent.get());
+    Step(10);
+    EXPECT_FALSE(portal->forwardEnabled); // its lock is still open
+
+    door->GetComponentInChildren<PuzzleSolverDoor>()->ForceSolve();
+    ASSERT_GE(FramesUntil([&] { return portal->forwardEnabled; }, 10), 0);
+    EXPECT_TRUE(space->GetAllDoorPuzzlesSolved());
+
+    space->PlayerExit();
+    EXPECT_EQ(PlaySpace::GetCurrentPlaySpace(), nullptr);
+    space->PlayerEnter();
+    // A stale "solved" from the first visit must not carry into the second one's door phase.
+    EXPECT_FALSE(space->GetAllDoorPuzzlesSolved());
+    ASSERT_GE(FramesUntil([&] { return space->phase == Phase::DONE; }, 20), 0);
+    EXPECT_EQ(space->doorPuzzleManagerInstance.get(), door);
+    EXPECT_EQ(space->doorPuzzleManagerParent->childCount(), 1u);
+}
+
+// Logical puzzles are made on entry, destroyed on exit and made afresh next time; leaving in
+// the middle of the logical phase stops the progression, so nothing polls the destroyed group.
+TEST_F(PlaySpaceTest, LeavingRemovesTheLogicalPuzzlesAndStopsTheProgression)
+{
+    MakePlaySpace("templates/world/DoorGroup.json", "templates/world/LogicalGroup.json");
+    space->PlayerEnter();
+    PuzzleManagerLogical* first = space->logicalPuzzleManagerInstance.get();
+    ASSERT_NE(first, nullptr);
+    Step(5);
+    EXPECT_EQ(space->phase, Phase::LOGICAL_PUZZLES);
+
+    space->PlayerExit();
+    Step(3);
+    EXPECT_FALSE(space->logicalPuzzleManagerInstance);
+    EXPECT_EQ(space->logicalPuzzleManagerParent->childCount(), 0u);
+    EXPECT_EQ(space->phase, Phase::DORMANT);
+    EXPECT_FALSE(space->doorPuzzleManagerInstance);
+
+    space->PlayerEnter();
+    PuzzleManagerLogical* second = space->logicalPuzzleManagerInstance.get();
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    second->GetComponentInChildren<PuzzleSolverDoor>()->ForceSolve();
+    ASSERT_GE(FramesUntil([&] { return space->phase == Phase::DOOR_PUZZLE; }, 60), 0);
+    // Each spawn dissolve waits its delay and lasts its 2 s whatever happened meanwhile; the
+    // first visit's, whose group is gone, does not speak for the second visit's group.
+    EXPECT_GE(FramesUntil([&] { return space->HasDoorPuzzleFinishedSpawning(); }, 400), 0);
+    EXPECT_TRUE(space->HasLogicalPuzzleFinishedSpawning());
+}
+
+TEST_F(PlaySpaceTest, TheChainIsFollowedForwardOnlyAndAnEndlessOneStops)
+{
+    PlaySpace* a = Make("a")->AddComponent<PlaySpace>();
+    PlaySpace* b = Make("b")->AddComponent<PlaySpace>();
+    PlaySpace* c = Make("c")->AddComponent<PlaySpace>();
+    PlaySpace* elsewhere = Make("d")->AddComponent<PlaySpace>();
+    a->nextPlaySpace = b;
+    b->nextPlaySpace = c;
+    c->nextPlaySpace = b; // bad data: the chain comes back on itself
+    EXPECT_TRUE(a->CanPlaySpaceBeReachedFromHere(a));
+    EXPECT_TRUE(a->CanPlaySpaceBeReachedFromHere(c));
+    EXPECT_FALSE(b->CanPlaySpaceBeReachedFromHere(a));
+    EXPECT_FALSE(a->CanPlaySpaceBeReachedFromHere(elsewhere));
+    EXPECT_FALSE(a->CanPlaySpaceBeReachedFromHere(nullptr));
+}
+
+} // namespace
