@@ -50,7 +50,9 @@
 //   audio.masterVolume  audio.playlistMasterVolume
 //   app.quitRequested                         the game asked to quit; a script may end waiting
 //                                             for it, and the run then stops with its result
-//   ...and whatever game code adds with engine::WalkQueries::Register.
+//   ...and whatever game code adds with engine::WalkQueries::Register:
+//   dialogue.queue  dialogue.current  dialogue.quiet   lines queued, the current line's
+//                                             subtitle ("none"), seconds of quiet
 // Ops: == != < <= > >= contains; without an op a query must read true.
 // Values: numbers (within 1e-4), true/false, strings (quoted or bare), [1,2,3], null/none.
 
