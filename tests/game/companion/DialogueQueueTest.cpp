@@ -273,6 +273,7 @@ TEST_F(DialogueQueue, WalkthroughsReadTheQueueAndTheCurrentLine)
     DialogueSpeaker::EnqueueLines({Line("One.", 1.0f), Line("Two.", 1.0f)});
     EXPECT_EQ(engine::WalkQueries::Evaluate("dialogue.queue", "").value.number, 2.0);
     EXPECT_EQ(engine::WalkQueries::Evaluate("dialogue.current", "").value.text, "Waiting for the companion.");
+    EXPECT_EQ(engine::WalkQueries::Evaluate("object:Speaker.DialogueSpeaker.subtitleState", "").value.text, "NULL");
     DialogueSpeaker::PrepareForForcedLevelChange();
     EXPECT_EQ(engine::WalkQueries::Evaluate("dialogue.queue", "").value.number, 0.0);
     speaker->Initialize();
