@@ -59,7 +59,12 @@
 //   audio.masterVolume  audio.playlistMasterVolume
 //   app.quitRequested                         the game asked to quit; a script may end waiting
 //                                             for it, and the run then stops with its result
-//   ...and whatever game code adds with engine::WalkQueries::Register.
+//   ...and whatever game code adds with engine::WalkQueries::Register:
+//   dialogue.queue  dialogue.current  dialogue.quiet   lines queued, the current line's
+//                                             subtitle ("none"), seconds of quiet
+//   playspace.current  playspace.<name>.<field>        the current play space's name
+//                                             ("none"), any field of a play space by name
+//   rig.count                                 camera rigs alive (one in a world, none in the menu)
 // A query in "double quotes" may hold spaces: "object:Camera Rig.CameraRigSetup.anchorFound".
 // Ops: == != < <= > >= contains; without an op a query must read true.
 // Values: numbers (within 1e-4), true/false, strings (quoted or bare), [1,2,3], null/none.

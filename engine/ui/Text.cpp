@@ -14,7 +14,7 @@ ENGINE_ENUM(TextAnchor, UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCe
 ENGINE_ENUM(HorizontalWrapMode, Wrap, Overflow)
 ENGINE_ENUM(VerticalWrapMode, Truncate, Overflow)
 ENGINE_FIELDS(Text, Graphic, text, fontStyle, fontSize, lineSpacing, alignment, horizontalOverflow, verticalOverflow,
-              maxVisibleCharacters)
+              maxVisibleCharacters, outlineWidth, outlineColor)
 
 namespace {
 
@@ -192,6 +192,16 @@ void Text::PopulateMesh(UiMesh& mesh, const UiDrawContext& context)
 {
     // The cached layout itself: a label that did not change costs no copy per frame.
     const TextLayout& layout = Compute(context.screenRect, context.scale, horizontalOverflow, verticalOverflow);
+    if (outlineWidth > 0.0f) {
+        // Four copies shifted diagonally, under the glyphs: the outline fades with the text.
+        Color oc = outlineColor;
+        oc.a *= color.a * tint.a * context.groupAlpha;
+        const Color32 c32(oc);
+        const float d = outlineWidth * context.scale;
+        for (const Vector2 offset : {Vector2(-d, -d), Vector2(d, -d), Vector2(-d, d), Vector2(d, d)})
+            for (const TextLayout::Quad& q : layout.quads)
+                mesh.AddQuad(Rect(q.rect.x + offset.x, q.rect.y + offset.y, q.rect.width, q.rect.height), q.uv, c32);
+    }
     const Color32 c = VertexColor(context.groupAlpha);
     for (const TextLayout::Quad& q : layout.quads) mesh.AddQuad(q.rect, q.uv, c);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // A label: UTF-8 text in a font style and size, aligned to one of nine anchors in its
 // rectangle, wrapped at word boundaries or left to overflow, and optionally showing only its
-// first maxVisibleCharacters characters (typewriter subtitles) without reflowing.
+// first maxVisibleCharacters characters (typewriter subtitles) without reflowing, and outlined
+// so that it reads over any picture (subtitles over the world).
 
 #include <cstdint>
 #include <string>
@@ -44,6 +45,8 @@ public:
     HorizontalWrapMode horizontalOverflow = HorizontalWrapMode::Wrap;
     VerticalWrapMode verticalOverflow = VerticalWrapMode::Truncate;
     int maxVisibleCharacters = 99999; // negative shows everything
+    float outlineWidth = 0.0f;        // canvas units; 0 draws no outline
+    Color outlineColor{0.0f, 0.0f, 0.0f, 1.0f};
 
     // Labels let pointers through unless asked: a caption over the world must not swallow the
     // game's touches, and a button's label passes the press on to the button anyway.

@@ -35,7 +35,11 @@ TEST(ContentBuilder, SecondRunWritesNothingAndAChangedLineRemakesOnlyItsClip)
     ASSERT_TRUE(first.ok);
     EXPECT_GT(first.voices.made, 10);
     EXPECT_GT(first.sounds.made, 20);
-    EXPECT_EQ(first.textures.made, 5);
+    // One texture per recipe of the copied content, whatever textures it holds.
+    const auto recipes = nlohmann::json::parse(ReadText(c.content() / "textures" / "recipes.json"), nullptr, false);
+    ASSERT_TRUE(recipes.is_object() && recipes.contains("textures"));
+    EXPECT_EQ(first.textures.made, static_cast<int>(recipes["textures"].size()));
+    EXPECT_EQ(CountFiles(c.out() / "textures"), recipes["textures"].size());
     EXPECT_EQ(CountFiles(c.out() / "voice"), static_cast<size_t>(first.voices.made));
     const auto before = c.Snapshot();
 

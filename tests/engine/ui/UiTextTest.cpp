@@ -79,6 +79,37 @@ TEST_F(UiTextTest, MaxVisibleCharactersHidesTheRestWithoutMovingWhatIsShown)
     }
 }
 
+TEST_F(UiTextTest, AnOutlineDrawsShiftedCopiesUnderTheGlyphsInItsColourAndTheTextsAlpha)
+{
+    Text* t = MakeText("Hi.", 400, 100);
+    t->color = Color(1, 1, 1, 0.5f);
+    const UiDrawContext context{Rect(0, 0, 400, 100), 2.0f, 1.0f};
+    UiMesh plain;
+    t->PopulateMesh(plain, context);
+    ASSERT_EQ(plain.vertices.size(), 3u * 6u);
+
+    t->outlineWidth = 1.5f;
+    t->outlineColor = Color(0, 0, 0, 0.8f);
+    UiMesh outlined;
+    t->PopulateMesh(outlined, context);
+    ASSERT_EQ(outlined.vertices.size(), 5u * plain.vertices.size());
+    const size_t glyphs = plain.vertices.size();
+    // The glyphs come last, unchanged, so they draw over their outline.
+    for (size_t i = 0; i < glyphs; ++i) {
+        EXPECT_EQ(outlined.vertices[4 * glyphs + i].position, plain.vertices[i].position);
+        EXPECT_EQ(outlined.vertices[4 * glyphs + i].color.a, plain.vertices[i].color.a);
+    }
+    const float d = 1.5f * 2.0f; // canvas units at the canvas scale
+    for (size_t copy = 0; copy < 4; ++copy) {
+        const Vector2 shift = outlined.vertices[copy * glyphs].position - plain.vertices[0].position;
+        EXPECT_FLOAT_EQ(std::abs(shift.x), d) << "copy " << copy;
+        EXPECT_FLOAT_EQ(std::abs(shift.y), d) << "copy " << copy;
+        const Color32 c = outlined.vertices[copy * glyphs].color;
+        EXPECT_EQ(c.r, 0);
+        EXPECT_EQ(c.a, Color32(Color(0, 0, 0, 0.8f * 0.5f)).a);
+    }
+}
+
 TEST_F(UiTextTest, NineAnchorsPlaceTheTextInsideItsBox)
 {
     Text* t = MakeText("Hi", 300, 200);

@@ -12,6 +12,8 @@
 #include "engine/data/AssetDatabase.h"
 #include "engine/data/Content.h"
 #include "engine/data/VoiceLines.h"
+#include "engine/scene/Instantiate.h"
+#include "engine/scene/SceneManager.h"
 #include "game/companion/PlaySpaceDialogueSetup.h"
 #include "tests/engine/TempDir.h"
 #include "tests/game/companion/SpeakerFixture.h"
@@ -111,6 +113,45 @@ TEST_F(DialogueContent, ALineWhoseVoiceWasNeverBuiltIsInvalidWithOneWarning)
     DialogueSpeaker::EnqueueLines(setup->enter);
     EXPECT_TRUE(speaker->dialogueLines.empty());
     EXPECT_EQ(Log::CountContaining("was not built"), 17) << "dropping them says nothing more";
+}
+
+TEST_F(DialogueContent, TheRigsSpeakerTemplateSpeaksAcrossASceneChangeUnderAPersistentParent)
+{
+    ASSERT_TRUE(SceneManager::LoadBuildList(std::string(THRESHOLD_SOURCE_CONTENT_DIR) + "/build.json"));
+    const Ref<PlaySpaceDialogueSetup> setup = AssetDatabase::Load<PlaySpaceDialogueSetup>(kSample);
+    ASSERT_TRUE(setup);
+    const DialogueLine& line = setup->enter[1]; // entity-1: needs no companion
+    ASSERT_TRUE(line.audioClip) << "no generated voice in " << Content::generatedRoot();
+
+    SceneObject* rig = Make("CameraRig");
+    DontDestroyOnLoad(rig);
+    const Ref<ObjectTemplate> original = AssetDatabase::LoadTemplate("templates/rig/DialogueSpeaker.json");
+    ASSERT_TRUE(original);
+    SceneObject* object = Instantiate(original, &rig->transform());
+    ASSERT_NE(object, nullptr);
+    auto* s = object->GetComponent<DialogueSpeaker>();
+    ASSERT_NE(s, nullptr);
+    s->Initialize();
+    EXPECT_EQ(DialogueSpeaker::GetInstance(), s);
+    EXPECT_EQ(s->defaultAudioSource.get(), object->GetComponent<AudioSource>());
+    ASSERT_TRUE(s->subtitleText && s->subtitleIcon && s->skipButton);
+    EXPECT_FLOAT_EQ(s->subtitleIcon->anchoredPosition.y, s->iconOriginalYPos - DialogueSpeaker::kIconTravel);
+    EXPECT_FALSE(s->skipButton->sceneObject()->activeSelf());
+
+    DialogueSpeaker::EnqueueLine(line);
+    ASSERT_TRUE(StepUntil([&] { return s->subtitleState == DialogueSpeaker::SUBTITLE_STATE::GOING; }));
+    EXPECT_EQ(s->subtitleText->text, "Welcome, visitor. ");
+    EXPECT_TRUE(s->skipButton->sceneObject()->activeInHierarchy());
+
+    SceneManager::LoadScene("LevelTransition");
+    Step(2);
+    ASSERT_EQ(DialogueSpeaker::GetInstance(), s) << "the speaker lives with the rig";
+    EXPECT_TRUE(s->currentAudioSource->isPlaying()) << "the line goes on through the load";
+    ASSERT_TRUE(StepUntil([&] { return DialogueSpeaker::HaveAllLinesBeenSpoken({line}); }));
+    EXPECT_EQ(s->subtitleIcon->GetComponent<Image>()->texture, s->entity1);
+    EXPECT_TRUE(s->subtitleText->text.empty());
+    EXPECT_FALSE(s->skipButton->sceneObject()->activeSelf());
+    SceneManager::SetBuildList({});
 }
 
 } // namespace

@@ -166,6 +166,15 @@ TEST_F(DialogueQueue, QuietTimeGrowsOnlyWhileNothingIsQueuedOrSpeaking)
     Step(30);
     EXPECT_NEAR(DialogueSpeaker::AmountSecondsQuiet(), 0.5f, 1.5f * kFrame);
     EXPECT_EQ(engine::WalkQueries::Evaluate("dialogue.quiet", "").value.number, DialogueSpeaker::AmountSecondsQuiet());
+
+    // Whatever else the last line's source plays is not quiet either.
+    const float quiet = DialogueSpeaker::AmountSecondsQuiet();
+    engine::AudioSource* source = speaker->currentAudioSource.get();
+    ASSERT_NE(source, nullptr);
+    source->clip = Line("A beep.", 1.0f).audioClip;
+    source->Play();
+    Step(30);
+    EXPECT_EQ(DialogueSpeaker::AmountSecondsQuiet(), quiet);
 }
 
 TEST_F(DialogueQueue, NothingIsQueuedInTheDoorsOnlyEditionDuringWalkthroughsOrForAnInvalidLine)
@@ -264,6 +273,7 @@ TEST_F(DialogueQueue, WalkthroughsReadTheQueueAndTheCurrentLine)
     DialogueSpeaker::EnqueueLines({Line("One.", 1.0f), Line("Two.", 1.0f)});
     EXPECT_EQ(engine::WalkQueries::Evaluate("dialogue.queue", "").value.number, 2.0);
     EXPECT_EQ(engine::WalkQueries::Evaluate("dialogue.current", "").value.text, "Waiting for the companion.");
+    EXPECT_EQ(engine::WalkQueries::Evaluate("object:Speaker.DialogueSpeaker.subtitleState", "").value.text, "NULL");
     DialogueSpeaker::PrepareForForcedLevelChange();
     EXPECT_EQ(engine::WalkQueries::Evaluate("dialogue.queue", "").value.number, 0.0);
     speaker->Initialize();

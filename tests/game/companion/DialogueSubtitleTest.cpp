@@ -25,6 +25,8 @@ TEST(DialogueFindPeriod, PartsEndAtTheLastSentenceEndUpToIndex31ElseTheFirstAfte
         {"The pieces line up only if you stand where the warm light was. Try again.", 63}, // first mark at 61
         {"Hi. Yes! Go? Now. It is done.", 29},          // 32 characters or fewer: one part
         {"One. Two. Three. Four. Five. Six seven eight nine.", 29}, // the last end at or before index 31
+        {"Wait. The door is still so shut. Then more.", 33},        // a mark at 31 still counts
+        {"Wait. The door is still shut now. Then more.", 6},        // one at 32 does not
         {"Is it? Then we go on! Far enough. Here.", 22},              // '!' and '?' end sentences too
         {"A mark without a space.Is not an end of anything at all.", 56},
     };
@@ -70,8 +72,8 @@ TEST_F(DialogueSubtitles, PartsShareTheLineTimeAndTypeOutUntilTheirLastSecond)
          "The pieces line up only if you stand where the warm light was. Try again.", 7.3f, 0.0f,
          {{"The pieces line up only if you stand where the warm light was. ", 6.3f, false}, {"Try again.", 1.0f, false}}},
         {"a part typed faster than the frames still ends whole",
-         "Six short words, then a very long stretch of text that must type fast", 1.6f, 0.0f,
-         {{"Six short words, then a very long stretch of text that must type fast", 1.6f, false}}},
+         "Six short words, then a very long stretch of text that must type fast", 1.61f, 0.0f,
+         {{"Six short words, then a very long stretch of text that must type fast", 1.61f, false}}},
     };
     speaker->Initialize();
     for (const SubtitleCase& c : cases) {
