@@ -212,6 +212,8 @@ void DialogueSpeaker::Initialize()
         // Only the first time: later the icon sits at its hidden position, not its laid-out one.
         if (!initialized_) iconOriginalYPos = icon->anchoredPosition.y;
         icon->anchoredPosition.y = iconOriginalYPos + (invertAnimation ? kIconTravel : -kIconTravel);
+        // At rest it lies beyond the screen's edge: not drawn until it slides in.
+        if (Image* image = icon->GetComponent<Image>()) image->SetEnabled(false);
     }
     if (Button* b = skipButton.get()) {
         b->onClick.Remove(this, &DialogueSpeaker::SkipButtonClicked);
@@ -389,6 +391,7 @@ Routine DialogueSpeaker::IconAnimation(bool appear)
 {
     if (appear && subtitleIcon)
         if (Image* image = subtitleIcon->GetComponent<Image>()) {
+            image->SetEnabled(true);
             switch (CharacterOf(currentDialogueLine.characterName)) {
             case Character::Cell44Broken: image->texture = cell44Broken; break;
             case Character::Entity1: image->texture = entity1; break;
@@ -405,4 +408,6 @@ Routine DialogueSpeaker::IconAnimation(bool appear)
         if (RectTransform* icon = subtitleIcon.get()) icon->anchoredPosition.y = y;
         co_await NextFrame();
     }
+    if (!appear && subtitleIcon)
+        if (Image* image = subtitleIcon->GetComponent<Image>()) image->SetEnabled(false);
 }

@@ -129,12 +129,14 @@ TEST_F(DialogueSubtitles, IconSlidesInWithTheCharactersImageAndOutAfterTheLine)
         speaker->Initialize();
         const float hidden = kIconY + (inverted ? 250.0f : -250.0f);
         EXPECT_FLOAT_EQ(icon->anchoredPosition.y, hidden);
+        EXPECT_FALSE(iconImage->enabled()) << "drawn while it rests off screen";
         EXPECT_FALSE(skip->sceneObject()->activeSelf());
 
         const DialogueLine line = Line("The door is open.", 3.0f);
         DialogueSpeaker::EnqueueLine(line);
         ASSERT_TRUE(StepUntil([&] { return speaker->subtitleState == DialogueSpeaker::SUBTITLE_STATE::GOING; }));
         EXPECT_EQ(iconImage->texture, "icons/entity.png");
+        EXPECT_TRUE(iconImage->enabled());
         EXPECT_TRUE(skip->sceneObject()->activeSelf());
         Step(30);
         EXPECT_NEAR(icon->anchoredPosition.y, (kIconY + hidden) / 2.0f, 250.0f * 2.0f * kFrame) << "half way at 0.5 s";
@@ -146,6 +148,7 @@ TEST_F(DialogueSubtitles, IconSlidesInWithTheCharactersImageAndOutAfterTheLine)
         EXPECT_FALSE(skip->sceneObject()->activeSelf());
         Step(61);
         EXPECT_FLOAT_EQ(icon->anchoredPosition.y, hidden);
+        EXPECT_FALSE(iconImage->enabled());
         TearDown();
     }
 }
