@@ -12,6 +12,7 @@
 #include "engine/core/Time.h"
 #include "engine/data/FieldAccess.h"
 #include "engine/data/TypeRegistry.h"
+#include "engine/query/WalkActions.h"
 #include "engine/query/WalkQueries.h"
 #include "engine/render/Material.h"
 #include "engine/render/Shader.h"
@@ -91,6 +92,15 @@ const bool kQueries = [] {
             return QueryResult::Fail(reason.empty() ? "no field \"" + std::string(field) + "\" on PlaySpace" : reason);
         }
         return QueryResult::Fail("no play space named \"" + std::string(name) + "\"");
+    });
+    // The debug menu's next-play-space button.
+    WalkActions::Register("playspace.next", [] {
+        PlaySpace* current = PlaySpace::GetCurrentPlaySpace();
+        if (!current) return std::string("no current play space");
+        if (!current->GetNextPlaySpace() || !current->GetTeleporterOutgoing())
+            return "play space \"" + current->sceneObject()->name + "\" has no next play space and portal";
+        PlaySpace::GotoNextPlaySpace();
+        return std::string();
     });
     return true;
 }();
