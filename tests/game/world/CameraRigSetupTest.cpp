@@ -3,7 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Lifecycle.h"
+#include "engine/core/Log.h"
 #include "game/world/CameraRigSetup.h"
+#include "game/world/SpawnItem.h"
 #include "game/world/PlaySpace.h"
 #include "tests/engine/EngineFixture.h"
 
@@ -52,6 +55,44 @@ TEST_F(CameraRigSetupTest, TheSavedPuzzleIndexNamesThePlaySpaceToStartIn)
         const PlaySpace* found = CameraRigSetup::PlaySpaceForSavedIndex(c.index);
         EXPECT_EQ(found ? found->sceneObject()->name : std::string("none"), c.expected ? c.expected : "none") << c.index;
     }
+}
+
+// The anchor floor scanning makes names where the player starts; what a bad rig or anchor
+// leaves out is said once, and the player is not placed through it.
+TEST_F(CameraRigSetupTest, TheAnchorPlacesThePlayerAndABadOneIsReportedOnce)
+{
+    CameraRigSetup* rig = Make("Rig")->AddComponent<CameraRigSetup>();
+    Step(3);
+    EXPECT_EQ(Log::CountContaining("anchorInstanceName is empty"), 1);
+    EXPECT_FALSE(rig->anchorFound);
+
+    rig->anchorInstanceName = "Anchor";
+    Step(2);
+    EXPECT_FALSE(rig->anchorFound); // no anchor yet: nothing to say
+    SceneObject* bare = Make("Anchor");
+    Step();
+    EXPECT_TRUE(rig->anchorFound);
+    EXPECT_EQ(Log::CountContaining("it has no SpawnItem"), 1);
+    EXPECT_EQ(PlaySpace::GetCurrentPlaySpace(), nullptr);
+
+    Destroy(bare);
+    Step(); // gone at the end of this frame
+    rig->anchorFound = false;
+    PlaySpace* start = Make("0")->AddComponent<PlaySpace>();
+    start->transform().SetPosition({4, 0, 9});
+    Make("Anchor")->AddComponent<SpawnItem>()->Initialize(start);
+    Step();
+    EXPECT_TRUE(rig->anchorFound);
+    EXPECT_EQ(PlaySpace::GetCurrentPlaySpace(), start);
+}
+
+TEST_F(CameraRigSetupTest, ASecondWorldChangeWhileOneRunsIsIgnored)
+{
+    CameraRigSetup* rig = Make("Rig")->AddComponent<CameraRigSetup>();
+    rig->changingWorld = true;
+    rig->GotoWorld(3, true);
+    EXPECT_EQ(Log::CountContaining("a world change is already under way; the change to build index 3 is ignored"), 1);
+    EXPECT_TRUE(rig->changingWorld);
 }
 
 } // namespace

@@ -162,6 +162,33 @@ TEST_F(PlaySpaceTest, LeavingRemovesTheLogicalPuzzlesAndStopsTheProgression)
     EXPECT_TRUE(space->HasLogicalPuzzleFinishedSpawning());
 }
 
+// After a crossing the player stands in the portal they came through: the play space waits
+// for them to leave that one, not the portal that leads on.
+TEST_F(PlaySpaceTest, TheProgressionWaitsForThePlayerToLeaveThePortalTheyArrivedBy)
+{
+    MakePlaySpace();
+    Teleporter* incoming = Make("Incoming", space->sceneObject())->AddComponent<Teleporter>();
+    space->doorTeleporterIncoming = incoming;
+    SceneObject* player = Make("Player");
+    incoming->waitForExit = player;
+    portal->waitForExit = player; // the outgoing one is not where the player is
+    space->PlayerEnter();
+    Step(10);
+    EXPECT_EQ(space->phase, Phase::LOGICAL_PUZZLES);
+    EXPECT_FALSE(portal->forwardEnabled);
+
+    incoming->waitForExit = nullptr;
+    EXPECT_GE(FramesUntil([&] { return space->phase == Phase::DONE; }, 5), 1);
+
+    // Without an incoming portal the outgoing one is where the player arrived.
+    space->PlayerExit();
+    space->doorTeleporterIncoming = nullptr;
+    portal->waitForExit = player;
+    space->PlayerEnter();
+    Step(10);
+    EXPECT_EQ(space->phase, Phase::LOGICAL_PUZZLES);
+}
+
 TEST_F(PlaySpaceTest, TheChainIsFollowedForwardOnlyAndAnEndlessOneStops)
 {
     PlaySpace* a = Make("a")->AddComponent<PlaySpace>();
