@@ -334,7 +334,9 @@ void PlaySpace::GotoNextPlaySpace()
     if (!current || !current->doorTeleporterOutgoing || !current->nextPlaySpace) return;
     DialogueSpeaker::RemoveAllLinesInQueue(true);
     // The companion's queue of move destinations is cleared here once the companion exists.
-    current->StopAllRoutines();
+    // The progression stops; a spawn dissolve under way finishes, as when the player leaves,
+    // so no part stays invisible on copied materials.
+    current->StopProgression();
     if (!current->allDoorPuzzlesSolved) current->UpdateTeleporter(true);
     current->doorTeleporterOutgoing->ForceTeleportForward();
 }

@@ -179,6 +179,9 @@ TEST_F(ConfigurationTest, AModeSetBeforeTheFirstReadIsKept)
 // any getter ran, and the zoom-zone mask of whatever layer table is loaded at that moment.
 TEST_F(ConfigurationTest, DirectReadsAreRightBeforeAnyGetter)
 {
+    // What a run before this one may have left.
+    Configuration::SetCameraControlMode(Mode::MOBILE_AR);
+    Configuration::SetRadiusScanning(1.9f);
     Configuration::Reset();
     EXPECT_EQ(Configuration::cameraControlMode, Configuration::ChooseControlMode(Configuration::kBuiltEdition, false, false));
     EXPECT_NE(Configuration::cameraControlMode, Mode::UNDEFINED);

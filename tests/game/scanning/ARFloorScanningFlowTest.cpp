@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "engine/core/Time.h"
 #include "engine/data/AssetDatabase.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -93,29 +94,37 @@ TEST_F(ARFloorScanningFlowTest, SkippingTheScanningAreaPlacesTheAnchorAtOnce)
     EXPECT_EQ(FramesUntilAnchor(3), 1);
 }
 
-// The panel: a scan that ends before it showed never shows its instruction or video, and a
-// fade time of 0 shows the finished mark at once.
+// The panel: a scan that ends before it showed never shows its instruction, whether the
+// greeting ended before or after the scan did; and a fade time of 0 shows the finished mark
+// at once.
 TEST_F(ARFloorScanningFlowTest, AScanEndingEarlyNeverShowsThePanelAndAZeroFadeIsAtOnce)
 {
-    SceneObject* panelObject = Make("Panel");
-    auto* panel = panelObject->AddComponent<ARFloorScanningFeedback>();
-    auto* text = Make("Text", panelObject)->AddComponent<Text>();
-    auto* finished = Make("Finished", panelObject)->AddComponent<Image>();
-    panel->text = text;
-    panel->finishedScanning = finished;
-    panel->fadeUpTime = 0.0f;
-    panel->showFadedUpTime = 0.5f;
-    panel->Initialize(scanningArea);
-    EXPECT_FALSE(text->sceneObject()->activeSelf());
-    EXPECT_FLOAT_EQ(finished->color.a, 0.0f);
+    for (const bool greetingFirst : {false, true}) {
+        SCOPED_TRACE(greetingFirst ? "greeting over, then the scan" : "scan over, then the greeting");
+        SceneObject* panelObject = Make("Panel");
+        auto* panel = panelObject->AddComponent<ARFloorScanningFeedback>();
+        auto* text = Make("Text", panelObject)->AddComponent<Text>();
+        auto* finished = Make("Finished", panelObject)->AddComponent<Image>();
+        panel->text = text;
+        panel->finishedScanning = finished;
+        panel->fadeUpTime = 0.0f;
+        panel->showFadedUpTime = 3.0f;
+        panel->Initialize(scanningArea);
+        EXPECT_FALSE(text->sceneObject()->activeSelf());
+        EXPECT_FLOAT_EQ(finished->color.a, 0.0f);
+        if (greetingFirst) scanningArea->onEnterDialogueDone.Invoke();
+        Step(10); // within the panel's 1 s before showing
 
-    panel->SetDone();
-    EXPECT_FLOAT_EQ(finished->color.a, 1.0f);
-    scanningArea->onEnterDialogueDone.Invoke(); // the greeting ends after the scan did
-    Step(20);
-    EXPECT_FALSE(text->sceneObject()->activeSelf());
-    Step(30);
-    EXPECT_FALSE(panelObject->activeSelf());
+        Time::deltaTime = 0.0f; // a frame of no time must not divide nothing by nothing
+        panel->SetDone();
+        EXPECT_FLOAT_EQ(finished->color.a, 1.0f);
+        if (!greetingFirst) scanningArea->onEnterDialogueDone.Invoke();
+        Step(90); // past the panel's 1 s before showing
+        EXPECT_FALSE(text->sceneObject()->activeSelf());
+        EXPECT_TRUE(panelObject->activeSelf());
+        Step(100);
+        EXPECT_FALSE(panelObject->activeSelf());
+    }
 }
 
 } // namespace

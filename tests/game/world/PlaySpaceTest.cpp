@@ -154,12 +154,18 @@ TEST_F(PlaySpaceTest, LeavingRemovesTheLogicalPuzzlesAndStopsTheProgression)
     PuzzleManagerLogical* second = space->logicalPuzzleManagerInstance.get();
     ASSERT_NE(second, nullptr);
     EXPECT_NE(second, first);
-    second->GetComponentInChildren<PuzzleSolverDoor>()->ForceSolve();
+    // Each visit's dissolve waits 3 s and lasts 2 s. The first visit's ends 8 frames before the
+    // second's: its group is gone, and it must not speak for the second visit's group.
+    auto* pillar = second->GetComponentInChildren<PuzzleSolverDoor>();
+    Step(5 * 60 - 4);
+    EXPECT_FALSE(pillar->puzzleSpawnAnimationDone);
+    EXPECT_FALSE(space->HasLogicalPuzzleFinishedSpawning());
+    ASSERT_GE(FramesUntil([&] { return space->HasLogicalPuzzleFinishedSpawning(); }, 10), 1);
+    EXPECT_TRUE(pillar->puzzleSpawnAnimationDone);
+
+    pillar->ForceSolve();
     ASSERT_GE(FramesUntil([&] { return space->phase == Phase::DOOR_PUZZLE; }, 60), 0);
-    // Each spawn dissolve waits its delay and lasts its 2 s whatever happened meanwhile; the
-    // first visit's, whose group is gone, does not speak for the second visit's group.
     EXPECT_GE(FramesUntil([&] { return space->HasDoorPuzzleFinishedSpawning(); }, 400), 0);
-    EXPECT_TRUE(space->HasLogicalPuzzleFinishedSpawning());
 }
 
 // After a crossing the player stands in the portal they came through: the play space waits
