@@ -388,14 +388,11 @@ Routine PlaySpace::EnterDialogueWatcher()
 Routine PlaySpace::PuzzleProgression()
 {
     phase = PHASE::GREETING;
-    // 1. Begin: analytics' puzzle-begin report goes here once the analytics service joins.
+    // Begin: analytics' puzzle-begin report goes here once the analytics service joins.
     if (gameConfigurationPuzzle) GameConfiguration::SetActivePuzzleIndex(gameConfigurationPuzzle->puzzleIndex);
     if (dialogueMain) DialogueSpeaker::EnqueueLines(dialogueMain->enter);
-    // 2.
     watcher_ = StartRoutine(EnterDialogueWatcher());
-    // 3.
     if (!canViewLogicalPuzzleThroughDoor && dialogueMain) co_await WaitUntil([this] { return EnterLinesSpoken(); });
-    // 4-5.
     InstantiateLogicalPuzzle();
     PuzzleManagerLogical* logical = logicalPuzzleManagerInstance.get();
     if (!logical || canViewLogicalPuzzleThroughDoor) {
@@ -403,7 +400,6 @@ Routine PlaySpace::PuzzleProgression()
     } else {
         StartRoutine(DissolveIn({Ref<SceneObject>(logical->sceneObject())}, SpawnDelay(), logical));
     }
-    // 6.
     if (logical) {
         logical->Initialize();
         allLogicalPuzzlesSolved = logical->CalculateAllPuzzlesSolved();
@@ -411,7 +407,7 @@ Routine PlaySpace::PuzzleProgression()
         allLogicalPuzzlesSolved = true;
     }
     phase = PHASE::LOGICAL_PUZZLES;
-    // 7. The player may just have come through the portal they arrive by: wait until they are
+    // The player may just have come through the portal they arrive by: wait until they are
     // out of it, so nothing appears around them while they are still crossing.
     co_await NextFrame();
     while (true) {
@@ -419,9 +415,7 @@ Routine PlaySpace::PuzzleProgression()
         if (!incoming || !incoming->WaitingForPlayerExit()) break;
         co_await NextFrame();
     }
-    // 8.
     reactions = {Time::timeSinceLevelLoad, Time::timeSinceLevelLoad, Time::timeSinceLevelLoad, 0.0f};
-    // 9.
     while (!allLogicalPuzzlesSolved) {
         PuzzleManagerLogical* manager = logicalPuzzleManagerInstance.get();
         if (!manager) break; // removed under a live routine: nothing left to watch
@@ -430,9 +424,8 @@ Routine PlaySpace::PuzzleProgression()
         if (allLogicalPuzzlesSolved) break;
         co_await NextFrame();
     }
-    // 10.
     if (canViewLogicalPuzzleThroughDoor && dialogueMain) co_await WaitUntil([this] { return EnterLinesSpoken(); });
-    // 11. The mood controller's change to renderSettingsPuzzleSolved is asked for here once it exists.
+    // The mood controller's change to renderSettingsPuzzleSolved is asked for here once it exists.
     RemoveReactionLines(true);
     if (dialogueLogicalPuzzle) {
         DialogueSpeaker::EnqueueLines(dialogueLogicalPuzzle->logicalPuzzleSolved);
@@ -440,15 +433,13 @@ Routine PlaySpace::PuzzleProgression()
             return !dialogueLogicalPuzzle || DialogueSpeaker::HaveAllLinesBeenSpoken(dialogueLogicalPuzzle->logicalPuzzleSolved);
         });
     }
-    // 12.
     phase = PHASE::DOOR_PLACEMENT;
     doorInstantiation_ = StartRoutine(DoorPuzzleInstantiation());
     co_await doorInstantiation_;
     doorInstantiation_ = {};
-    // 13. The portal-path beam fades in here once the play space's presentation exists.
+    // The portal-path beam fades in here once the play space's presentation exists.
     UpdateDoorFrame(static_cast<bool>(doorPuzzleManagerInstance));
     UpdateDoorPuzzle(true);
-    // 14.
     Transform* doorParent = doorPuzzleManagerParent.get();
     if (!doorParent) {
         phase = PHASE::DONE;
@@ -469,13 +460,11 @@ Routine PlaySpace::PuzzleProgression()
     } else {
         DoorSpawnDone();
     }
-    // 15.
     PuzzleManagerDoor* door = doorPuzzleManagerInstance.get();
     if (doorSpawnParticles && door) {
         Instantiate(doorSpawnParticles, &transform());
         AudioService::PlaySound3DAtPosition(doorParticlesSound, transform().position());
     }
-    // 16.
     if (door) {
         door->Initialize();
         PlaySpace* next = nextPlaySpace.get();
@@ -486,10 +475,8 @@ Routine PlaySpace::PuzzleProgression()
         playDoorPuzzleSolvedDialogue = allDoorPuzzlesSolved = true;
     }
     phase = PHASE::DOOR_PUZZLE;
-    // 17.
     co_await NextFrame();
     reactions = {Time::timeSinceLevelLoad, Time::timeSinceLevelLoad, Time::timeSinceLevelLoad, 0.0f};
-    // 18.
     while (!playDoorPuzzleSolvedDialogue) {
         PuzzleManagerDoor* manager = doorPuzzleManagerInstance.get();
         if (!manager) break;
@@ -498,16 +485,14 @@ Routine PlaySpace::PuzzleProgression()
         if (playDoorPuzzleSolvedDialogue) break;
         co_await NextFrame();
     }
-    // 19.
     RemoveReactionLines(false);
     if (dialogueDoorPuzzle) DialogueSpeaker::EnqueueLines(dialogueDoorPuzzle->doorPuzzleSolved);
-    // 20.
     while (!allDoorPuzzlesSolved) {
         co_await NextFrame();
         PuzzleManagerDoor* manager = doorPuzzleManagerInstance.get();
         allDoorPuzzlesSolved = !manager || manager->CalculateAllPuzzlesSolved();
     }
-    // 21. Analytics' puzzle-solved report goes here once the analytics service joins.
+    // Analytics' puzzle-solved report goes here once the analytics service joins.
     if (PlaySpace* next = nextPlaySpace.get()) next->CanBeSeenThroughTeleporter();
     UpdateTeleporter(true);
     phase = PHASE::DONE;
@@ -542,7 +527,7 @@ void PlaySpace::ApplyReactionRules(PuzzleManagerBase* manager, bool doorPhase)
     const WorldDialogueSetup* world = worldDialogueSetup.get();
     ReactionTimers& r = reactions;
 
-    // 1. Retry suggestion: the player undid what they had.
+    // Retry suggestion: the player undid what they had.
     if (completion == 0.0f && r.rememberedProgress > 0.0f && world) {
         if (now - r.lastRetrySuggestion > puzzleRetrySuggestionInterval && quiet > puzzleRetrySuggestionQuietTime) {
             r.lastRetrySuggestion = now;
@@ -550,7 +535,7 @@ void PlaySpace::ApplyReactionRules(PuzzleManagerBase* manager, bool doorPhase)
                 EnqueueCompanionLine(world->playerShouldTryAgain);
         }
     }
-    // 2. Progress.
+    // Progress.
     const bool progressCounts = doorPhase ? !playDoorPuzzleSolvedDialogue : completion < 1.0f;
     if (completion > r.rememberedProgress && progressCounts) {
         if (puzzleHintMode == HINT_MODE::DEFAULT) r.lastHint = now;
@@ -559,9 +544,8 @@ void PlaySpace::ApplyReactionRules(PuzzleManagerBase* manager, bool doorPhase)
             if (world->playerDoingGood.size() >= 2 && manager->playPositiveFeedbackDialogue) EnqueueCompanionLine(world->playerDoingGood);
         }
     }
-    // 3.
     r.rememberedProgress = completion;
-    // 4. Hint.
+    // Hint.
     const Ref<PlaySpaceDialogueSetup>& setup = doorPhase ? dialogueDoorPuzzle : dialogueLogicalPuzzle;
     if (setup && now - r.lastHint > puzzleHintInterval && (quiet > puzzleHintQuietTime || puzzleHintMode == HINT_MODE::HIGH_PRIORITY)) {
         r.lastHint = now;
