@@ -87,12 +87,13 @@ bool WalkthroughPlayer::ReadHeaders(std::string_view text, std::string& error)
         std::getline(words, rest);
         const bool clean = rest.find_first_not_of(" \t\r") == std::string::npos;
         if (a == "after" && !b.empty() && clean) continue;
+        if (a == "editions" && b == "all" && clean) continue; // read by the test harness
         if (a == "tests-running" && b == "off" && clean) {
             setsTestsRunning_ = false;
             continue;
         }
         error = fileName_ + ":" + std::to_string(lineNumber) + ": unknown header \"" + std::string(line) +
-                "\" (headers: \"#! after <walkthrough>\", \"#! tests-running off\")";
+                "\" (headers: \"#! after <walkthrough>\", \"#! editions all\", \"#! tests-running off\")";
         return false;
     }
     return true;

@@ -42,6 +42,8 @@
 // Headers (lines starting with "#!", before or between steps)
 //   #! after <walkthrough>               the test harness runs this one after that one, in its
 //                                       data folder (read by tests/CMakeLists.txt)
+//   #! editions all                      a walkthrough of the default edition plays the full
+//                                       edition too (read by tests/CMakeLists.txt)
 //   #! tests-running off                 play as a person would: the walkthrough flag stays
 //                                       off, so the edition's control mode and its dialogue
 //                                       are played too

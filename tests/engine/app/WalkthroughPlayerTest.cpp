@@ -138,6 +138,8 @@ TEST_F(WalkthroughPlayerTest, HeadersChooseTheTestFlagAndAMisspeltOneFails)
         {"wait-frames 1\n", true, true},
         {"#! after menu\nwait-frames 1\n", true, true},
         {"#! after menu\n#! tests-running off\nwait-frames 1\n", true, false},
+        {"#! editions all\nwait-frames 1\n", true, true},
+        {"#! editions some\n", false, true},
         {"# a comment\n#! tests-running off  \n", true, false},
         {"#! tests-running of\n", false, true},
         {"#! tests-running off now\n", false, true},
