@@ -63,9 +63,9 @@ public:
     std::string dissolveTexture = "noise";   // built-in or content texture name
     engine::Ref<engine::ObjectTemplate> doorSpawnParticles;
     std::string ambiencePlaylist = "[No Playlist]";
-    std::string ambiencePlaylistId = "[None]";
+    std::string ambiencePlaylistId;
     std::string musicPlaylist = "[No Playlist]";
-    std::string musicPlaylistId = "[None]";
+    std::string musicPlaylistId;
     std::string doorDissolveSound = "[None]";
     std::string doorParticlesSound = "[None]";
     std::string platformGlowSound = "[None]";

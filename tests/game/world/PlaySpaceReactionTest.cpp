@@ -108,12 +108,20 @@ TEST_F(PlaySpaceReactionTest, HintsGoRoundTheirListAndAStaleIndexStaysInside)
     EXPECT_EQ(hintAt(63), "Walk around it.");
     EXPECT_EQ(space->nextLogicalPuzzleHint, 1);
 
-    space->nextLogicalPuzzleHint = 5; // left by a longer list
+    // A second visit goes on where the first one stopped.
+    setup->worldAudioSetup = world.get();
+    space->dialogue = setup.get();
+    space->PlayerExit();
+    space->PlayerEnter();
     EXPECT_EQ(hintAt(84), "Look from the light.");
+    space->PlayerExit();
+
+    space->nextLogicalPuzzleHint = 5; // left by a longer list
+    EXPECT_EQ(hintAt(105), "Look from the light.");
     EXPECT_EQ(space->nextLogicalPuzzleHint, 0);
     space->nextDoorPuzzleHint = 3;
     DialogueSpeaker::RemoveAllLinesInQueue(true);
-    Time::timeSinceLevelLoad = 105;
+    Time::timeSinceLevelLoad = 126;
     space->ApplyReactionRules(manager, true);
     ASSERT_EQ(speaker->dialogueLines.size(), 1u);
     EXPECT_EQ(speaker->dialogueLines.front().subtitleEnglish, "Turn the handle.");
