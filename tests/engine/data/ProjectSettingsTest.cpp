@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <fstream>
 
 #include "engine/core/Log.h"
 #include "engine/data/ProjectSettings.h"
+#include "tests/engine/TempDir.h"
 
 namespace {
 
@@ -15,18 +15,16 @@ using engine::ProjectSettings;
 
 class ProjectSettingsTest : public ::testing::Test {
 protected:
-    void TearDown() override
-    {
-        ProjectSettings::ResetToDefaults();
-        std::remove(file_.c_str());
-    }
+    void TearDown() override { ProjectSettings::ResetToDefaults(); }
     bool Load(const char* text)
     {
         std::ofstream(file_) << text;
         Log::ClearRecord();
         return ProjectSettings::Load(file_);
     }
-    const std::string file_ = ::testing::TempDir() + "project_settings_test.json";
+    // A folder of its own: two checkouts testing at once must not write one file.
+    enginetest::TempDir dir_;
+    const std::string file_ = (dir_.path() / "project_settings_test.json").string();
 };
 
 TEST_F(ProjectSettingsTest, BadFieldsAreNamedAndTheGoodOnesStillApply)

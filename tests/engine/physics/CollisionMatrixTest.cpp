@@ -1,8 +1,8 @@
-#include <cstdio>
 #include <fstream>
 
 #include "engine/core/Log.h"
 #include "engine/data/ProjectSettings.h"
+#include "tests/engine/TempDir.h"
 #include "tests/engine/physics/PhysicsFixture.h"
 
 using namespace engine;
@@ -45,7 +45,8 @@ TEST_F(PhysicsTest, IgnoredLayerPairsNeitherCollideNorTrigger)
 
 TEST_F(PhysicsTest, CollisionMatrixAndGravityComeFromTheProjectSettings)
 {
-    const std::string file = ::testing::TempDir() + "physics_project.json";
+    const enginetest::TempDir dir; // of its own: another checkout may be testing at once
+    const std::string file = (dir.path() / "physics_project.json").string();
     {
         std::ofstream out(file);
         out << R"({"layers": {"0": "Default", "8": "Camera Zoom Zone", "9": "Player"},
@@ -66,7 +67,6 @@ TEST_F(PhysicsTest, CollisionMatrixAndGravityComeFromTheProjectSettings)
     engine::Application::Shutdown();
     EXPECT_FALSE(Physics::GetIgnoreLayerCollision(9, 8));
     EXPECT_EQ(Physics::gravity, Vector3(0, -9.81f, 0));
-    std::remove(file.c_str());
 }
 
 } // namespace
