@@ -30,18 +30,16 @@ const bool kQueries = [] {
         return QueryResult::Of(WalkValue::Number(static_cast<double>(FindObjectsOfType<CameraRigSetup>(true).size())));
     });
     // The debug menu's world buttons: straight to the spawn area of the next or previous world.
-    WalkActions::Register("rig.next-world", [] {
-        CameraRigSetup* rig = CameraRigSetup::GetInstance();
-        if (!rig) return std::string("no camera rig");
-        rig->GotoNextWorld(true);
-        return std::string();
-    });
-    WalkActions::Register("rig.prev-world", [] {
-        CameraRigSetup* rig = CameraRigSetup::GetInstance();
-        if (!rig) return std::string("no camera rig");
-        rig->GotoPrevWorld(true);
-        return std::string();
-    });
+    const auto worldButton = [](void (CameraRigSetup::*change)(bool)) {
+        return [change] {
+            CameraRigSetup* rig = CameraRigSetup::GetInstance();
+            if (!rig) return std::string("no camera rig");
+            (rig->*change)(true);
+            return std::string();
+        };
+    };
+    WalkActions::Register("rig.next-world", worldButton(&CameraRigSetup::GotoNextWorld));
+    WalkActions::Register("rig.prev-world", worldButton(&CameraRigSetup::GotoPrevWorld));
     return true;
 }();
 

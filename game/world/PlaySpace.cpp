@@ -59,13 +59,6 @@ constexpr std::string_view kNone = "[None]";
 // The dissolve-in always takes this long, whatever the delay before it.
 constexpr float kDissolveSeconds = 2.0f;
 
-const std::vector<DialogueLine> kNoLines;
-
-const std::vector<DialogueLine>& Lines(const Ref<PlaySpaceDialogueSetup>& setup, std::vector<DialogueLine> PlaySpaceDialogueSetup::*list)
-{
-    const PlaySpaceDialogueSetup* s = setup.get();
-    return s ? s->*list : kNoLines;
-}
 
 void ReplaceNone(std::string& sound, const char* builtIn)
 {
@@ -255,18 +248,26 @@ Transform& PlaySpace::GetTransformForPreviousDoorPuzzle() const
 
 // ---- the logical puzzles -----------------------------------------------------------------
 
+template <class Manager>
+Manager* PlaySpace::InstantiateGroup(const Ref<ObjectTemplate>& group, Transform& parent, const char* field, const char* managerType)
+{
+    SceneObject* root = Instantiate(group, &parent);
+    if (!root) return nullptr;
+    root->transform().SetLocalPositionAndRotation(Vector3::zero, Quaternion::identity);
+    root->transform().SetLocalScale(Vector3::one);
+    Manager* manager = root->GetComponent<Manager>();
+    if (!manager) {
+        Log::Warning("PlaySpace \"", sceneObject()->name, "\": ", field, " has no ", managerType, " at its root");
+        Destroy(root);
+    }
+    return manager;
+}
+
 void PlaySpace::InstantiateLogicalPuzzle()
 {
     if (!logicalPuzzleManagerTemplate || !logicalPuzzleManagerParent || logicalPuzzleManagerInstance) return;
-    SceneObject* root = Instantiate(logicalPuzzleManagerTemplate, logicalPuzzleManagerParent.get());
-    if (!root) return;
-    root->transform().SetLocalPositionAndRotation(Vector3::zero, Quaternion::identity);
-    root->transform().SetLocalScale(Vector3::one);
-    logicalPuzzleManagerInstance = root->GetComponent<PuzzleManagerLogical>();
-    if (!logicalPuzzleManagerInstance) {
-        Log::Warning("PlaySpace \"", sceneObject()->name, "\": logicalPuzzleManagerTemplate has no PuzzleManagerLogical at its root");
-        Destroy(root);
-    }
+    logicalPuzzleManagerInstance = InstantiateGroup<PuzzleManagerLogical>(logicalPuzzleManagerTemplate, *logicalPuzzleManagerParent,
+                                                                          "logicalPuzzleManagerTemplate", "PuzzleManagerLogical");
 }
 
 void PlaySpace::RemoveLogicalPuzzle()
@@ -283,7 +284,8 @@ void PlaySpace::ApplyRenderSettingsEnter()
 
 void PlaySpace::PlayCustomDialogueLine(const std::string& customIdentifier)
 {
-    const auto& custom = Lines(dialogueMain, &PlaySpaceDialogueSetup::custom);
+    if (!dialogueMain) return;
+    const auto& custom = dialogueMain->custom;
     const auto it = std::find_if(custom.begin(), custom.end(), [&](const DialogueLine& l) { return l.customIdentifier == customIdentifier; });
     if (it != custom.end()) DialogueSpeaker::EnqueueLine(*it);
 }
@@ -415,7 +417,7 @@ Routine PlaySpace::PuzzleProgression()
         if (!incoming || !incoming->WaitingForPlayerExit()) break;
         co_await NextFrame();
     }
-    reactions = {Time::timeSinceLevelLoad, Time::timeSinceLevelLoad, Time::timeSinceLevelLoad, 0.0f};
+    RestartReactions();
     while (!allLogicalPuzzlesSolved) {
         PuzzleManagerLogical* manager = logicalPuzzleManagerInstance.get();
         if (!manager) break; // removed under a live routine: nothing left to watch
@@ -476,7 +478,7 @@ Routine PlaySpace::PuzzleProgression()
     }
     phase = PHASE::DOOR_PUZZLE;
     co_await NextFrame();
-    reactions = {Time::timeSinceLevelLoad, Time::timeSinceLevelLoad, Time::timeSinceLevelLoad, 0.0f};
+    RestartReactions();
     while (!playDoorPuzzleSolvedDialogue) {
         PuzzleManagerDoor* manager = doorPuzzleManagerInstance.get();
         if (!manager) break;
@@ -496,6 +498,12 @@ Routine PlaySpace::PuzzleProgression()
     if (PlaySpace* next = nextPlaySpace.get()) next->CanBeSeenThroughTeleporter();
     UpdateTeleporter(true);
     phase = PHASE::DONE;
+}
+
+void PlaySpace::RestartReactions()
+{
+    const float now = Time::timeSinceLevelLoad;
+    reactions = {now, now, now, 0.0f};
 }
 
 void PlaySpace::RemoveReactionLines(bool logicalPhase)
@@ -578,17 +586,9 @@ Routine PlaySpace::DoorPuzzleInstantiation()
     }
     DialogueSpeaker::RemoveAllLinesInQueue(true);
     co_await EndOfFrame();
-    Transform* parent = doorPuzzleManagerParent.get();
-    if (!parent) co_return;
-    SceneObject* root = Instantiate(doorPuzzleManagerTemplate, parent);
-    if (!root) co_return;
-    root->transform().SetLocalPositionAndRotation(Vector3::zero, Quaternion::identity);
-    root->transform().SetLocalScale(Vector3::one);
-    doorPuzzleManagerInstance = root->GetComponent<PuzzleManagerDoor>();
-    if (!doorPuzzleManagerInstance) {
-        Log::Warning("PlaySpace \"", sceneObject()->name, "\": doorPuzzleManagerTemplate has no PuzzleManagerDoor at its root");
-        Destroy(root);
-    }
+    if (Transform* parent = doorPuzzleManagerParent.get())
+        doorPuzzleManagerInstance =
+            InstantiateGroup<PuzzleManagerDoor>(doorPuzzleManagerTemplate, *parent, "doorPuzzleManagerTemplate", "PuzzleManagerDoor");
 }
 
 // ---- the spawn dissolve ------------------------------------------------------------------

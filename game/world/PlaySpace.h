@@ -187,7 +187,13 @@ private:
     void DoorSpawnDone();
     bool EnterLinesSpoken() const;
     float SpawnDelay() const;
+    void RestartReactions();
     void RemoveReactionLines(bool logicalPhase);
+    // A puzzle group from its template under its parent, placed at the parent's origin; none
+    // (and one warning) when the template's root has no manager of that kind.
+    template <class Manager>
+    Manager* InstantiateGroup(const engine::Ref<engine::ObjectTemplate>& group, engine::Transform& parent, const char* field,
+                              const char* managerType);
     void EnqueueCompanionLine(const std::vector<DialogueLine>& lines);
 
     engine::RoutineHandle progression_;
