@@ -9,6 +9,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Shader.h"
+#include "engine/render/Texture2D.h"
 #include "game/physics/PhysicsObject.h"
 #include "tests/engine/EngineFixture.h"
 
@@ -117,17 +118,32 @@ TEST_F(PhysicsObjectTest, CompletingFlashesTheHighlightThenClearsItAndSetsTheFla
 
 TEST_F(PhysicsObjectTest, AnObjectDestroyedMidRoutineIsNeverTouchedAgain)
 {
-    for (int framesBeforeDestroy : {2, 12, 40}) { // fading in, holding, fading out
-        SCOPED_TRACE(framesBeforeDestroy);
-        PhysicsObject* object = Object();
-        Step();
-        const RoutineHandle routine = owner->StartRoutine(object->CompletePuzzleInteraction(false, false));
-        Step(framesBeforeDestroy);
-        ASSERT_TRUE(routine.IsRunning());
-        Destroy(object->sceneObject());
-        Step(70);
-        EXPECT_FALSE(routine.IsRunning());
-        EXPECT_TRUE(owner->isActiveAndEnabled());
+    // Every routine runs on the puzzle's component and outlives the object it works on.
+    using Start = Routine (*)(PhysicsObject&);
+    const std::pair<const char*, Start> routines[] = {
+        {"complete", [](PhysicsObject& o) { return o.CompletePuzzleInteraction(false, false); }},
+        {"failed", [](PhysicsObject& o) { return o.FailedPuzzleInteraction(false); }},
+        {"reset", [](PhysicsObject& o) { return o.ResetPuzzleInteraction(false); }},
+        {"dissolve in", [](PhysicsObject& o) { return o.DissolveIn(Shader::Find("Dissolve"), nullptr); }},
+        {"dissolve away", [](PhysicsObject& o) {
+             o.dissolveShader = Shader::Find("Dissolve");
+             o.dissolveTexture = Texture2D::grayTexture();
+             return o.DissolveAndDestroyPhysicsObject();
+         }},
+    };
+    for (const auto& [name, start] : routines) {
+        for (int framesBeforeDestroy : {2, 12, 25}) { // early, in the hold, late
+            SCOPED_TRACE(std::string(name) + " destroyed after " + std::to_string(framesBeforeDestroy));
+            PhysicsObject* object = Object();
+            Step();
+            const RoutineHandle routine = owner->StartRoutine(start(*object));
+            Step(framesBeforeDestroy);
+            ASSERT_TRUE(routine.IsRunning());
+            Destroy(object->sceneObject());
+            Step(150);
+            EXPECT_FALSE(routine.IsRunning());
+            EXPECT_TRUE(owner->isActiveAndEnabled());
+        }
     }
 }
 
