@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -20,6 +21,7 @@
 
 namespace engine {
 class Collider;
+class SceneObject;
 class GestureRecognizer;
 class LongPressGestureRecognizer;
 } // namespace engine
@@ -98,7 +100,11 @@ public:
     void ForceEndInteraction();
     bool GetHitSomething() const { return hitSomething; }
     bool GetTouchIsDraggingScalableObject() const { return touchIsDraggingScalableObject; }
-    engine::LongPressGestureRecognizer* GetLongPressGesture() const { return longPressGesture_.get(); }
+    engine::GestureRecognizer* GetLongPressGesture() const { return longPressGesture_.get(); }
+
+    // Whether a zoom-zone collider's object is a door puzzle facing the camera, which shields the
+    // objects behind it from grabbing. Installed by the door-puzzle zoom zone; none: nothing shields.
+    static inline bool (*facingDoorPuzzleZone)(const engine::SceneObject& zoneObject) = nullptr;
 
     // The screen rectangle, pixels, around the main camera's view of a box of the bounds' size
     // placed at `center`.
@@ -124,6 +130,11 @@ private:
                                       int amountFingers);
     void GestureExecuting(engine::Vector2 screenPosition, engine::GestureRecognizer* gesture);
     void GestureEnded(engine::GestureRecognizer* gesture);
+    // Pulls a carried object back from distance d towards the camera in steps until a box of
+    // its half size (at each distance) fits clear of everything but the object itself; never
+    // nearer than `floor`. Returns the distance it fits at.
+    float FitCarriedObject(const PhysicsObject& object, engine::Vector3 origin, engine::Vector3 direction, float d,
+                           float floor, const std::function<float(float)>& halfSizeAt) const;
     void EndHit(engine::GestureRecognizer* gesture, bool forced);
     bool TouchWithinRangeOfCurrentHitPhysicsObject(engine::GestureRecognizer* gesture);
     void SetDropPickUpRadius();
@@ -138,7 +149,7 @@ private:
     void DoorTeleporterBecameVisibleHandler();
     void LeavingCurrentWorldHandler();
 
-    std::shared_ptr<engine::LongPressGestureRecognizer> longPressGesture_;
+    std::shared_ptr<engine::GestureRecognizer> longPressGesture_;
     std::array<engine::RaycastHit, MAX_RAYCAST_RESULTS> raycastHitBuffer_{};
     bool initialized_ = false;
     bool subscribed_ = false;

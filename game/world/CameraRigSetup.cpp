@@ -12,6 +12,8 @@
 #include "game/core/Configuration.h"
 #include "game/core/Events.h"
 #include "game/core/GameConfiguration.h"
+#include "game/player/PhysicsObjectInteraction.h"
+#include "game/player/PlayerAvatar.h"
 #include "game/scanning/ARFloorScanning.h"
 #include "game/world/CameraRigManager.h"
 #include "game/world/PlaySpace.h"
@@ -70,6 +72,18 @@ void InitializeDialogueSpeaker(CameraRigSetup& rig)
     else Log::Warning("CameraRigSetup on \"", rig.sceneObject()->name, "\": no DialogueSpeaker in the rig; no line will be spoken");
 }
 
+void InitializePhysicsObjectInteraction(CameraRigSetup& rig)
+{
+    if (auto* interaction = rig.GetComponentInChildren<PhysicsObjectInteraction>(true)) interaction->Initialize();
+    else Log::Warning("CameraRigSetup on \"", rig.sceneObject()->name, "\": no PhysicsObjectInteraction in the rig; nothing can be picked up");
+}
+
+void InitializePlayerAvatar(CameraRigSetup& rig)
+{
+    if (auto* avatar = rig.GetComponentInChildren<PlayerAvatar>(true)) avatar->Initialize();
+    else Log::Warning("CameraRigSetup on \"", rig.sceneObject()->name, "\": no PlayerAvatar in the rig; no pressure plate sees the player");
+}
+
 void InitializeFloorScanning(CameraRigSetup& rig)
 {
     ARFloorScanning* scanning = rig.GetComponentInChildren<ARFloorScanning>(true);
@@ -93,8 +107,8 @@ const std::vector<CameraRigSetup::InitializationStep>& CameraRigSetup::Initializ
         {"DialogueSpeaker", &InitializeDialogueSpeaker},
         {"DebugMenu", nullptr},
         {"IngameUI", nullptr},
-        {"PhysicsObjectInteraction", nullptr},
-        {"PlayerAvatar", nullptr},
+        {"PhysicsObjectInteraction", &InitializePhysicsObjectInteraction},
+        {"PlayerAvatar", &InitializePlayerAvatar},
         {"ARFloorScanning", &InitializeFloorScanning},
     };
     return order;

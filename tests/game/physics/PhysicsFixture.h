@@ -66,6 +66,7 @@ protected:
         o->AddComponent<engine::Rigidbody>()->useGravity = gravity;
         auto* object = o->AddComponent<PhysicsObject>();
         object->boundingSize = size;
+        object->maxInteractionAngle = 180; // loose: touchable from every side
         o->SetActive(true);
         return object;
     }
@@ -94,6 +95,7 @@ protected:
         materials.push_back(std::move(material));
         object.highlightObject = highlight;
         object.defaultHighlightColor = colour; // what Awake reads when the child is authored
+        highlight->SetActive(false);
         return highlight;
     }
 
