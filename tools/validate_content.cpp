@@ -18,6 +18,7 @@
 #include "engine/data/SceneLoader.h"
 #include "engine/scene/SceneManager.h"
 #include "game/core/Configuration.h"
+#include "game/physics/PressurePlatePuzzleSolver.h"
 
 namespace fs = std::filesystem;
 
@@ -111,7 +112,11 @@ int main(int argc, char** argv)
     }
     engine::Content::SetEditionFolder(
         std::string("editions/") + Configuration::EditionName(Configuration::kBuiltEdition));
-    for (const std::string& t : templates) engine::SceneLoader::PrepareTemplate(t);
+    for (const std::string& t : templates) {
+        // What the loaders cannot know: a plate puzzle needs each of its plates once.
+        if (auto plan = engine::SceneLoader::PrepareTemplate(t))
+            for (const std::string& problem : PressurePlatePuzzleSolver::CheckPlates(*plan)) engine::Log::Error(problem);
+    }
     for (const std::string& a : assets) engine::AssetDatabase::LoadAsset(a, typeid(engine::DataAsset));
     // Sound groups, playlists and buses, with every clip they name (generated ones included).
     engine::AudioService::Initialize();

@@ -191,6 +191,29 @@ void main() {
 }
 )";
 
+// A pressure plate's indicators: the ring glows with "_pressure" (0 empty, 1 full), and the
+// volume above it is an additive column whose strength follows it.
+const char* kPressureFragment = R"(
+uniform float _Glossiness;
+uniform float _pressure;
+uniform vec4 _GlowColor;
+void main() {
+    vec4 base = BaseColor();
+    vec3 n = FacingNormal();
+    vec3 c = Lighting(base.rgb, n, vWorldPos, _Glossiness) + _GlowColor.rgb * clamp(_pressure, 0.0, 1.0);
+    fragColor = FinalColor(vec4(ApplyFog(c, vWorldPos), base.a));
+}
+)";
+
+const char* kPressureVolumeFragment = R"(
+uniform float _pressure;
+uniform vec4 _GlowColor;
+void main() {
+    float fade = 1.0 - clamp(vUV.y, 0.0, 1.0);
+    fragColor = FinalColor(vec4(_GlowColor.rgb * clamp(_pressure, 0.0, 1.0) * fade * _GlowColor.a, 1.0));
+}
+)";
+
 const char* kBeamFragment = R"(
 uniform vec4 _WorldSpaceCameraPos;
 uniform vec4 _beamColor;
@@ -381,6 +404,11 @@ std::vector<ShaderDefinition> BuiltinShaderDefinitions()
     d.push_back({"Beacon", kStandardVertex, lit + kBeaconFragment,
                  LitProperties({FloatProp("_isComplete", 0.0f),
                                 ColorProp("_CompleteColor", Color{0.3f, 1.0f, 0.5f, 1.0f})})});
+    d.push_back({"PressureIndicator", kStandardVertex, lit + kPressureFragment,
+                 LitProperties({FloatProp("_pressure", 0.0f), ColorProp("_GlowColor", Color{0.3f, 0.9f, 1.0f, 1.0f})})});
+    d.push_back(Blended({"PressureIndicator/Volume", kStandardVertex, surface + kPressureVolumeFragment,
+                         {FloatProp("_pressure", 0.0f), ColorProp("_GlowColor", Color{0.3f, 0.9f, 1.0f, 0.6f})}},
+                        BlendMode::Additive, CullMode::Off));
     d.push_back(Blended({"Beam", kStandardVertex, surface + kBeamFragment,
                          {ColorProp("_beamColor", Color{0.5f, 0.8f, 1.0f, 1.0f})}},
                         BlendMode::Additive, CullMode::Off));
