@@ -15,10 +15,12 @@
 #include "engine/physics/Collider.h"
 #include "engine/query/WalkQueries.h"
 #include "engine/render/Camera.h"
+#include "engine/scene/SceneManager.h"
 #include "game/core/Configuration.h"
 #include "game/core/Constants.h"
 #include "game/core/Events.h"
 #include "game/physics/PhysicsObject.h"
+#include "game/player/DoorPuzzleZoomZone.h"
 #include "game/puzzles/PuzzleManagerDoor.h"
 
 using namespace engine;
@@ -52,6 +54,39 @@ const bool kQueries = [] {
                                         : nullptr;
         return QueryResult::Of(WalkValue::String(held ? held->sceneObject()->name : "none"));
     });
+    // Where the held object is on the screen, as fractions of its width and height.
+    const auto heldScreen = [](int axis) {
+        return [axis](std::string_view, std::string_view) {
+            const PhysicsObjectInteraction* interaction = PhysicsObjectInteraction::GetInstance();
+            const PhysicsObject* held = interaction && interaction->hitSomething ? interaction->hitPhysicsObject.get() : nullptr;
+            const Camera* camera = Camera::main();
+            if (!held || !camera) return QueryResult::Fail("nothing is held");
+            const Vector3 p = camera->WorldToScreenPoint(held->transform().position());
+            return QueryResult::Of(WalkValue::Number(axis == 0 ? p.x / Screen::width : p.y / Screen::height));
+        };
+    };
+    WalkQueries::Register("interaction.heldScreenX", heldScreen(0));
+    WalkQueries::Register("interaction.heldScreenY", heldScreen(1));
+    // "physics.speed <object path>" and "physics.cameraDistance <object path>" (level, metres):
+    // how a physics object moves, for walkthroughs that push or throw one.
+    const auto ofObject = [](auto read) {
+        return [read](std::string_view, std::string_view path) {
+            SceneObject* o = Find(path);
+            const PhysicsObject* object = o ? o->GetComponent<PhysicsObject>() : nullptr;
+            if (!object) return QueryResult::Fail("no physics object at \"" + std::string(path) + "\"");
+            return QueryResult::Of(WalkValue::Number(read(*object)));
+        };
+    };
+    WalkQueries::Register("physics.speed", ofObject([](const PhysicsObject& o) {
+        const Rigidbody* body = o.GetRigidbody();
+        return body ? body->velocity().magnitude() : 0.0f;
+    }), true);
+    WalkQueries::Register("physics.cameraDistance", ofObject([](const PhysicsObject& o) {
+        const Camera* camera = Camera::main();
+        Vector3 d = o.transform().position() - (camera ? camera->transform().position() : Vector3::zero);
+        d.y = 0.0f;
+        return d.magnitude();
+    }), true);
     return true;
 }();
 
@@ -202,9 +237,8 @@ bool PhysicsObjectInteraction::CastAndAttempt(Vector3 screenPoint, float radius,
         const Collider* c = hit.collider.get();
         if (!c) continue;
         // A door puzzle in front of the camera shields what lies behind it.
-        if (c->sceneObject()->layer == Constants::LAYERINDEX_CAMERA_ZOOM_ZONE && facingDoorPuzzleZone &&
-            facingDoorPuzzleZone(*c->sceneObject()))
-            return false;
+        if (c->sceneObject()->layer == Constants::LAYERINDEX_CAMERA_ZOOM_ZONE)
+            if (const auto* zone = c->GetComponent<DoorPuzzleZoomZone>(); zone && zone->IsFacingZoomZone()) return false;
         if (AttemptStartPhysicsObjectHit(hit, gesture, type, gesture->trackedTouchCount())) return true;
     }
     return false;

@@ -102,10 +102,6 @@ public:
     bool GetTouchIsDraggingScalableObject() const { return touchIsDraggingScalableObject; }
     engine::GestureRecognizer* GetLongPressGesture() const { return longPressGesture_.get(); }
 
-    // Whether a zoom-zone collider's object is a door puzzle facing the camera, which shields the
-    // objects behind it from grabbing. Installed by the door-puzzle zoom zone; none: nothing shields.
-    static inline bool (*facingDoorPuzzleZone)(const engine::SceneObject& zoneObject) = nullptr;
-
     // The screen rectangle, pixels, around the main camera's view of a box of the bounds' size
     // placed at `center`.
     static engine::Rect BoundsToScreenRect(engine::Vector3 center, const engine::Bounds& bounds);

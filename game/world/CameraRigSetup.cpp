@@ -88,8 +88,12 @@ void InitializeDialogueSpeaker(CameraRigSetup& rig)
 
 void InitializePhysicsObjectInteraction(CameraRigSetup& rig)
 {
-    if (auto* interaction = rig.GetComponentInChildren<PhysicsObjectInteraction>(true)) interaction->Initialize();
-    else Log::Warning("CameraRigSetup on \"", rig.sceneObject()->name, "\": no PhysicsObjectInteraction in the rig; nothing can be picked up");
+    if (auto* interaction = rig.GetComponentInChildren<PhysicsObjectInteraction>(true)) {
+        interaction->Initialize();
+        // The controller started before it and offers it every tap from now on.
+        if (auto* controller = rig.GetComponentInChildren<PlayerMoveAndLookController>(true))
+            controller->physicsObjectInteraction = interaction;
+    } else Log::Warning("CameraRigSetup on \"", rig.sceneObject()->name, "\": no PhysicsObjectInteraction in the rig; nothing can be picked up");
 }
 
 void InitializePlayerAvatar(CameraRigSetup& rig)

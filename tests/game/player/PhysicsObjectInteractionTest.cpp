@@ -8,6 +8,8 @@
 #include "engine/render/Camera.h"
 #include "game/core/Configuration.h"
 #include "game/core/Events.h"
+#include "game/core/Constants.h"
+#include "game/player/DoorPuzzleZoomZone.h"
 #include "game/player/PhysicsObjectInteraction.h"
 #include "tests/game/physics/PhysicsFixture.h"
 
@@ -156,6 +158,30 @@ TEST_F(PhysicsObjectInteractionTest, TheNearestOfTheObjectsUnderTheTouchIsTaken)
     Step();
     ASSERT_TRUE(Tap(*front));
     EXPECT_EQ(Held(), "Front");
+}
+
+TEST_F(PhysicsObjectInteractionTest, ADoorPuzzleFacingTheCameraShieldsWhatLiesBehindIt)
+{
+    for (bool facing : {true, false}) {
+        SCOPED_TRACE(facing ? "facing" : "seen from behind");
+        Rig(Mode::MOBILE_TOUCH);
+        interaction->raycastMask = interaction->raycastMask | Constants::LAYERMASK_CAMERA_ZOOM_ZONE;
+        SceneObject* zone = Make("Door Puzzle Zone", nullptr, false);
+        zone->transform().SetPosition({0, 1, 2});
+        if (!facing) zone->transform().SetRotation(Quaternion::Euler(0, 180, 0));
+        auto* box = zone->AddComponent<BoxCollider>();
+        box->size = {2, 2, 0.2f};
+        box->isTrigger = true;
+        zone->AddComponent<DoorPuzzleZoomZone>();
+        zone->SetActive(true);
+        ASSERT_GE(Constants::LAYERINDEX_CAMERA_ZOOM_ZONE, 0);
+        PhysicsObject* crate = Crate("Crate", {0, 1, 3});
+        AddHighlight(*crate, Color::white);
+        Step(2);
+        EXPECT_TRUE(crate->highlightObject->activeSelf()) << "highlighting looks through it";
+        EXPECT_EQ(Tap(*crate), !facing);
+        FreshProcess();
+    }
 }
 
 TEST_F(PhysicsObjectInteractionTest, ATapPushesAwayFromTheCameraWithoutATouchHeld)
