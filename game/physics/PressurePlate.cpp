@@ -20,7 +20,7 @@ using namespace engine;
 ENGINE_FIELDS(PressurePlate, engine::Component, timerDuration, successParticlesTemplate, pressureButtonIndicator,
               pressureButtonIndicatorVolume, _startPosition, _endPosition, pressurePlateButton, activateSound,
               deactivateSound)
-ENGINE_STATE(PressurePlate, progressBarPercentage, puzzleSolved, isActive, physicsObject)
+ENGINE_STATE(PressurePlate, progressBarPercentage, puzzleSolved, isActive, deactivations, physicsObject)
 
 namespace {
 
@@ -126,6 +126,7 @@ void PressurePlate::DeactivatePlate()
     PlaySoundGroup(deactivateSound);
     StartProgressBarAnimation(0.0f);
     isActive = false;
+    ++deactivations;
 }
 
 void PressurePlate::SetPuzzleSolved(bool solved)

@@ -42,6 +42,8 @@ public:
     float progressBarPercentage = 0.0f;
     bool puzzleSolved = false;
     bool isActive = false;
+    // How often the plate has let go, for walkthroughs that check a contact ends it only once.
+    int deactivations = 0;
     // The indicators' own copies (plates never share a material).
     engine::Ref<engine::Material> material;
     engine::Ref<engine::Material> materialVolume;
