@@ -220,7 +220,7 @@ bool PhysicsObjectInteraction::TapGestureOnObject(GestureRecognizer* gesture)
 int PhysicsObjectInteraction::SortedSphereCast(Vector3 screenPoint, float radius, int32_t mask)
 {
     raycastHitAmount = 0;
-    const Camera* camera = Camera::main();
+    const Camera* camera = MainCamera();
     if (!camera) return 0;
     const Ray ray = camera->ScreenPointToRay(screenPoint);
     raycastHitAmount = Physics::SphereCastNonAlloc(ray, radius, std::span(raycastHitBuffer_), maxGrabDistance, mask);
@@ -271,7 +271,7 @@ bool PhysicsObjectInteraction::AttemptStartPhysicsObjectHit(const RaycastHit& hi
     if (type == HIT_TYPE::INDIRECT && !object->SupportIndirectPress()) return false;
     if (amountFingers < object->GetAmountFingers()) return false;
 
-    const Camera* camera = Camera::main();
+    const Camera* camera = MainCamera();
     const Vector3 cameraPosition = camera ? camera->transform().position() : Vector3::zero;
     if (object->CanTapToPush() && !longPress) {
         Vector3 away = object->transform().position() - cameraPosition;
@@ -348,7 +348,7 @@ float PhysicsObjectInteraction::FitCarriedObject(const PhysicsObject& object, Ve
 void PhysicsObjectInteraction::GestureExecuting(Vector2 screenPosition, GestureRecognizer* gesture)
 {
     PhysicsObject* object = hitPhysicsObject.get();
-    const Camera* camera = Camera::main();
+    const Camera* camera = MainCamera();
     if (!object || !camera) return;
     const Vector3 screenPoint = hitType == HIT_TYPE::INDIRECT ? indirectTapPoint : Vector3{screenPosition.x, screenPosition.y, 0.0f};
     const int32_t mask = raycastMask & ~Constants::LAYERMASK_CAMERA_ZOOM_ZONE;
@@ -426,7 +426,7 @@ void PhysicsObjectInteraction::EndHit(GestureRecognizer* gesture, bool forced)
 bool PhysicsObjectInteraction::TouchWithinRangeOfCurrentHitPhysicsObject(GestureRecognizer* gesture)
 {
     const PhysicsObject* object = hitPhysicsObject.get();
-    const Camera* camera = Camera::main();
+    const Camera* camera = MainCamera();
     if (!object || !camera || !gesture) return false;
     const Vector3 projected = camera->WorldToScreenPoint(object->transform().position());
     if (!object->SupportScaling()) SetDropPickUpRadius();
@@ -444,7 +444,7 @@ void PhysicsObjectInteraction::SetDropPickUpRadius()
 
 Rect PhysicsObjectInteraction::BoundsToScreenRect(Vector3 center, const Bounds& bounds)
 {
-    const Camera* camera = Camera::main();
+    const Camera* camera = instance ? instance->MainCamera() : Camera::main();
     if (!camera) return {};
     const Vector3 e = bounds.extents;
     float xMin = Mathf::Infinity, yMin = Mathf::Infinity, xMax = -Mathf::Infinity, yMax = -Mathf::Infinity;
@@ -535,4 +535,15 @@ void PhysicsObjectInteraction::DoorTeleporterBecameVisibleHandler()
 void PhysicsObjectInteraction::LeavingCurrentWorldHandler()
 {
     if (PhysicsObject* object = hitPhysicsObject.get()) object->ForceEndInteraction();
+}
+
+Camera* PhysicsObjectInteraction::MainCamera()
+{
+    // Looking the camera up walks every camera in the scenes; the rig's stays the main one for
+    // as long as it is there, enabled and tagged so.
+    Camera* camera = mainCamera_.get();
+    if (camera && camera->isActiveAndEnabled() && camera->CompareTag("MainCamera")) return camera;
+    camera = Camera::main();
+    mainCamera_ = camera;
+    return camera;
 }

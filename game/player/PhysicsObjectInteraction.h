@@ -18,8 +18,10 @@
 #include "engine/math/Vector3.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/Camera.h"
 
 namespace engine {
+class Camera;
 class Collider;
 class SceneObject;
 class GestureRecognizer;
@@ -139,6 +141,7 @@ private:
     void HighlightObject(PhysicsObject& object);
     void SwitchOffAllHighlights();
     bool IsLongPress(const engine::GestureRecognizer* gesture) const;
+    engine::Camera* MainCamera();
 
     void PlayerEnterPlaySpaceHandler(PlaySpace* playSpace);
     void DoorPuzzleBecameVisibleHandler(PuzzleManagerDoor* manager);
@@ -147,6 +150,7 @@ private:
 
     std::shared_ptr<engine::GestureRecognizer> longPressGesture_;
     std::array<engine::RaycastHit, MAX_RAYCAST_RESULTS> raycastHitBuffer_{};
+    engine::Ref<engine::Camera> mainCamera_;
     bool initialized_ = false;
     bool subscribed_ = false;
 };
