@@ -77,6 +77,11 @@
 //                                             above the rig, its level distance to the orbit
 //                                             centre, the zone it is focused on ("none")
 //   avatar.y                                  the player avatar's height (100 m up when lifted)
+//   interaction.held                          the held physics object's name ("none")
+//   interaction.heldScreenX  interaction.heldScreenY   where it is on screen, fractions
+//   physics.speed "<path>"  physics.cameraDistance "<path>"   a physics object's speed and
+//                                             its level distance from the camera, metres
+//   plate.<name>.active                       whether the pressure plate of that name is pressed
 // A query in "double quotes" may hold spaces: "object:Camera Rig.CameraRigSetup.anchorFound".
 // Ops: == != < <= > >= contains; without an op a query must read true.
 // Values: numbers (within 1e-4), true/false, strings (quoted or bare), [1,2,3], null/none.

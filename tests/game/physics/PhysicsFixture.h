@@ -17,14 +17,13 @@
 #include "engine/render/Shader.h"
 #include "game/physics/PhysicsObject.h"
 #include "tests/engine/EngineFixture.h"
+#include "tests/engine/math/MathTestUtil.h"
 
 namespace physicstest {
 
 inline ::testing::AssertionResult Near(engine::Vector3 seen, engine::Vector3 expected, float tolerance = 1e-3f)
 {
-    if ((seen - expected).magnitude() < tolerance) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "seen (" << seen.x << ", " << seen.y << ", " << seen.z << "), expected ("
-                                         << expected.x << ", " << expected.y << ", " << expected.z << ")";
+    return engine::test::Near(seen, expected, tolerance);
 }
 
 inline ::testing::AssertionResult Near(engine::Color seen, engine::Color expected)

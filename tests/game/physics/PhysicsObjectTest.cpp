@@ -12,23 +12,15 @@
 #include "engine/render/Texture2D.h"
 #include "game/physics/PhysicsObject.h"
 #include "tests/engine/EngineFixture.h"
+#include "tests/game/physics/PhysicsFixture.h"
 
 using namespace engine;
 using namespace enginetest;
 
 namespace {
 
-class RoutineOwner : public Component {};
-
-::testing::AssertionResult Near(Color seen, Color expected)
-{
-    const float d = std::abs(seen.r - expected.r) + std::abs(seen.g - expected.g) + std::abs(seen.b - expected.b) +
-                    std::abs(seen.a - expected.a);
-    if (d < 1e-3f) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "seen (" << seen.r << ", " << seen.g << ", " << seen.b << ", " << seen.a
-                                         << "), expected (" << expected.r << ", " << expected.g << ", " << expected.b
-                                         << ", " << expected.a << ")";
-}
+using physicstest::Near;
+using physicstest::RoutineOwner;
 
 class PhysicsObjectTest : public EngineTest {
 protected:

@@ -5,6 +5,7 @@
 #include "game/core/Configuration.h"
 #include "game/player/PlayerAvatar.h"
 #include "tests/engine/EngineFixture.h"
+#include "tests/engine/math/MathTestUtil.h"
 
 using namespace engine;
 using namespace enginetest;
@@ -12,12 +13,7 @@ using Mode = Configuration::CAMERA_CONTROL_MODE;
 
 namespace {
 
-::testing::AssertionResult Near(Vector3 seen, Vector3 expected)
-{
-    if ((seen - expected).magnitude() < 1e-3f) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "seen (" << seen.x << ", " << seen.y << ", " << seen.z << "), expected ("
-                                         << expected.x << ", " << expected.y << ", " << expected.z << ")";
-}
+::testing::AssertionResult Near(Vector3 seen, Vector3 expected) { return engine::test::Near(seen, expected, 1e-3f); }
 
 class PlayerAvatarTest : public EngineTest {
 protected:
