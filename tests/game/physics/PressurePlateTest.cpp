@@ -4,7 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/AudioService.h"
+#include "engine/core/Log.h"
+#include "engine/data/AssetDatabase.h"
 #include "engine/data/Content.h"
+#include "engine/scene/Instantiate.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/data/SceneLoader.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/query/WalkQueries.h"
@@ -12,6 +17,7 @@
 #include "game/physics/PressurePlatePuzzleSolver.h"
 #include "game/player/PlayerAvatar.h"
 #include "tests/engine/TempDir.h"
+#include "game/puzzles/PuzzleManagerLogical.h"
 #include "tests/game/physics/PhysicsFixture.h"
 
 using namespace engine;
@@ -247,6 +253,54 @@ TEST_F(PressurePlateTest, NothingHappensBeforeTheGroupHasAppeared)
     EXPECT_EQ(WalkQueries::Evaluate("plate.Plate 0.active", "").value.ToString(), "true");
     EXPECT_EQ(WalkQueries::Evaluate("plate.Plate 1.active", "").value.ToString(), "false");
     EXPECT_FALSE(WalkQueries::Evaluate("plate.Nowhere.active", "").found);
+}
+
+TEST_F(PressurePlateTest, TheContentsPlatePuzzlesAreWiredAndAPlateGlowsSoundsAndBursts)
+{
+    Content::SetRoot(THRESHOLD_SOURCE_CONTENT_DIR);
+    const std::pair<const char*, Mode> puzzles[] = {
+        {"PlatesPressAllOnce", Mode::PRESS_ALL_ONCE},     {"PlatesTimed", Mode::PRESS_ALL_ONCE_TIMED},
+        {"PlatesFlipOthers", Mode::PRESS_TO_FLIP_ALL_OTHERS}, {"PlatesSimultaneous", Mode::PRESS_ALL_SIMULTANEOUSLY},
+        {"PlatesOrdered", Mode::PRESS_ALL_ORDERED},
+    };
+    for (const auto& [name, mode] : puzzles) {
+        SCOPED_TRACE(name);
+        const Ref<ObjectTemplate> group = AssetDatabase::LoadTemplate(std::string("templates/puzzles/") + name + ".json");
+        SceneObject* root = group ? Instantiate(group) : nullptr;
+        ASSERT_NE(root, nullptr);
+        auto* manager = root->GetComponent<PuzzleManagerLogical>();
+        ASSERT_NE(manager, nullptr);
+        auto* solver = manager->GetComponentInChildren<PressurePlatePuzzleSolver>();
+        ASSERT_NE(solver, nullptr);
+        EXPECT_EQ(solver->puzzleMode, mode);
+        ASSERT_EQ(solver->pressurePlates.size(), 3u);
+        for (const Ref<PressurePlate>& p : solver->pressurePlates) {
+            ASSERT_TRUE(p);
+            EXPECT_NE(p->GetComponent<PhysicsObject>(), nullptr);
+        }
+        Step();
+        PressurePlate* plate = solver->pressurePlates[0].get();
+        ASSERT_TRUE(plate->material);
+        EXPECT_TRUE(plate->material->HasProperty(PressurePlate::kPressureProperty));
+        EXPECT_TRUE(plate->materialVolume->HasProperty(PressurePlate::kPressureProperty));
+        EXPECT_NE(plate->material.get(), solver->pressurePlates[1]->material.get()) << "each plate its own copy";
+
+        plate->ActivatePlate();
+        EXPECT_TRUE(AudioService::IsSoundGroupPlaying("pressure_plate_activate"));
+        Step();
+        ASSERT_NE(Find("Plate Burst"), nullptr);
+        Step(70);
+        EXPECT_FLOAT_EQ(plate->material->GetFloat(PressurePlate::kPressureProperty), 1.0f);
+        EXPECT_FLOAT_EQ(plate->materialVolume->GetFloat(PressurePlate::kPressureProperty), 1.0f);
+        Step(120);
+        EXPECT_EQ(Find("Plate Burst"), nullptr) << "gone after its 3 s";
+
+        // "[None]" is no sound group to look for: nothing plays and nothing is reported missing.
+        plate->deactivateSound = PressurePlate::kNoSound;
+        plate->DeactivatePlate();
+        EXPECT_FALSE(Log::Contains("[None]"));
+        FreshProcess();
+    }
 }
 
 TEST_F(PressurePlateTest, TheContentCheckRejectsMissingAndRepeatedPlates)
