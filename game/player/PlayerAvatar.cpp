@@ -18,6 +18,8 @@ void PlayerAvatar::Initialize()
     // The walking modes keep the avatar on the floor all the time; the single-finger modes only
     // while the camera is zoomed into a pressure-plate zone.
     nearAvatarEnabledObject = !Configuration::CameraMovementIsSingleFinger();
+    mode_ = Configuration::GetCameraControlMode();
+    initialized_ = true;
 }
 
 void PlayerAvatar::SetAvatarColliderStatus(bool nearAvatar, float distanceToObjectCenter)
@@ -52,7 +54,15 @@ void PlayerAvatar::AlignTransformToCamera(Transform& target) const
     target.SetPositionAndRotation(position, heading);
 }
 
-void PlayerAvatar::Update() { AlignTransformToCamera(transform()); }
+void PlayerAvatar::Update()
+{
+    if (initialized_ && Configuration::GetCameraControlMode() != mode_) {
+        positionOffset = localOrigin;
+        nearAvatarEnabledObject = !Configuration::CameraMovementIsSingleFinger();
+        mode_ = Configuration::GetCameraControlMode();
+    }
+    AlignTransformToCamera(transform());
+}
 
 void PlayerAvatar::OnDestroy()
 {

@@ -7,6 +7,7 @@
 #include "engine/core/Transform.h"
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector3.h"
+#include "game/core/CameraControlMode.h"
 
 class PlayerAvatar : public engine::Component {
 public:
@@ -36,4 +37,9 @@ public:
 
     void Update() override;
     void OnDestroy() override;
+
+private:
+    // The mode the floor flag was last set for: a change of mode in the settings sets it anew.
+    CameraControlMode mode_ = CameraControlMode::UNDEFINED;
+    bool initialized_ = false;
 };

@@ -95,6 +95,15 @@ TEST_F(PlayerAvatarTest, StandsOnTheFloorInFrontOfTheCameraOrWaitsHighAbove)
     Step();
     EXPECT_TRUE(Near(avatar->transform().position(), {2.3f, 100.5f, 4}));
 
+    // A change of mode in the settings puts a walking player's avatar back on the floor.
+    avatar->SetAvatarColliderStatus(true, 1.0f);
+    Configuration::SetCameraControlMode(Mode::WINDOWS_KEYBOARD_AND_MOUSE_OLD);
+    Step();
+    EXPECT_TRUE(Near(avatar->transform().position(), {2.3f, 0.5f, 3.8f}));
+    Configuration::SetCameraControlMode(Mode::MOBILE_TOUCH);
+    Step();
+    EXPECT_TRUE(Near(avatar->transform().position(), {2.3f, 100.5f, 3.8f}));
+
     Destroy(avatar->sceneObject());
     Step();
     EXPECT_EQ(PlayerAvatar::GetInstance(), nullptr);
