@@ -342,6 +342,16 @@ bool ParseStep(const std::vector<Token>& tokens, WalkStep& s, std::string& error
             for (const std::string& n : engine::WalkActions::Names()) known += (known.empty() ? "" : ", ") + n;
             return r.Fail("unknown action " + Quoted(s.action) + " (actions: " + (known.empty() ? "none" : known) + ")");
         });
+    if (name == "camera-pose")
+        return run(K::CameraPose, "camera-pose <x> <y> <z> <yaw> <pitch>", [&](LineReader& r) {
+            constexpr double kFar = 1.0e5; // metres; beyond that it is a typo, not a place
+            double x = 0, y = 0, z = 0;
+            if (!r.Number("x", -kFar, kFar, x) || !r.Number("y", -kFar, kFar, y) || !r.Number("z", -kFar, kFar, z) ||
+                !r.Number("yaw", -360.0, 360.0, s.poseYaw) || !r.Number("pitch", -90.0, 90.0, s.posePitch))
+                return false;
+            s.posePosition = {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
+            return true;
+        });
     if (name == "screenshot")
         return run(K::Screenshot, "screenshot <file>", [&](LineReader& r) { return r.Text("file", s.message); });
     error = "unknown step " + Quoted(name);

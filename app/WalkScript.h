@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/input/Input.h"
+#include "engine/math/Vector3.h"
 #include "engine/query/WalkValue.h"
 
 namespace app {
@@ -25,7 +26,7 @@ struct WalkCondition {
 // One parsed line of a walkthrough. Positions are screen fractions; they become pixels when
 // the step runs, so a resized screen is honoured.
 struct WalkStep {
-    enum class Kind { Wait, WaitFrames, WaitUntil, Expect, Key, Touch, Tap, Drag, Hold, Pinch, Multitap, Mouse, LoadScene, Log, Click, Screenshot, Store, Do };
+    enum class Kind { Wait, WaitFrames, WaitUntil, Expect, Key, Touch, Tap, Drag, Hold, Pinch, Multitap, Mouse, LoadScene, Log, Click, Screenshot, Store, Do, CameraPose };
     enum class KeyAction { Press, Down, Up };
 
     Kind kind = Kind::Log;
@@ -54,6 +55,9 @@ struct WalkStep {
     std::string storeKey;   // store: the key and its value, an integer unless storeFloat
     double storeValue = 0.0;
     bool storeFloat = false;
+    // camera-pose: world position and yaw, pitch in degrees.
+    engine::Vector3 posePosition;
+    double poseYaw = 0.0, posePitch = 0.0;
 };
 
 // Reads a walkthrough's text into steps, all at once, so a typo anywhere fails before the

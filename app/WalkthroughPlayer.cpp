@@ -340,6 +340,16 @@ WalkthroughPlayer::StepResult WalkthroughPlayer::Run(const WalkStep& s)
             return Fail(s, "the action \"" + s.action + "\" done", why);
         return StepResult::Done;
 
+    case K::CameraPose: {
+        // Stands the player where a test needs it (a puzzle's viewpoint, a portal's far side);
+        // the controller takes the pose up from the camera as it finds it.
+        engine::Camera* camera = engine::Camera::main();
+        if (!camera) return Fail(s, "a main camera", "there is none");
+        camera->transform().SetPositionAndRotation(
+            s.posePosition, engine::Quaternion::Euler(static_cast<float>(s.posePitch), static_cast<float>(s.poseYaw), 0.0f));
+        return StepResult::Done;
+    }
+
     case K::Store:
         // Saved at once, as the run that left it would have.
         if (s.storeFloat) engine::KeyValueStore::SetFloat(s.storeKey, static_cast<float>(s.storeValue));

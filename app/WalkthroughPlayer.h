@@ -36,7 +36,12 @@
 //                                       run before any component's Start
 //   do <action>                         asks the game for a developer shortcut it registered
 //                                       with engine::WalkActions ("rig.next-world"); an
-//                                       unknown one fails when the script is read
+//                                       unknown one fails when the script is read;
+//                                       "config.mode.<MODE>" sets the control mode
+//   camera-pose <x> <y> <z> <yaw> <pitch>
+//                                       stands the main camera at that world position, turned
+//                                       by yaw and pitch degrees (tests only: a puzzle's
+//                                       viewpoint, a walk through a portal)
 //   screenshot <file>                   writes a PNG of the next frame (the runner then draws
 //                                       offscreen); a relative file goes into the data folder
 // Headers (lines starting with "#!", before or between steps)

@@ -4,6 +4,10 @@
 #include "engine/core/ProcessState.h"
 #include "engine/data/Content.h"
 #include "engine/platform/Application.h"
+#include "engine/query/WalkActions.h"
+
+#include <string>
+#include <utility>
 #include "game/core/Constants.h"
 #include "game/core/SaveData.h"
 
@@ -37,6 +41,24 @@ ENGINE_PROCESS_STATE("Configuration", Settings, &Configuration::Reset)
 namespace {
 // kBuiltEdition is a constant, so it is set before any code of this kind runs.
 const bool kStartValues = (Configuration::Reset(), true);
+
+// A walkthrough plays a mode the test flag would not choose ("do config.mode.MOBILE_TOUCH_DOORS_ONLY");
+// the player controller follows a changed mode at its next frame.
+const bool kModeActions = [] {
+    const std::pair<const char*, Mode> modes[] = {
+        {"MOBILE_AR", Mode::MOBILE_AR},
+        {"MOBILE_TOUCH", Mode::MOBILE_TOUCH},
+        {"WINDOWS_MOUSE_ONLY", Mode::WINDOWS_MOUSE_ONLY},
+        {"WINDOWS_KEYBOARD_AND_MOUSE_OLD", Mode::WINDOWS_KEYBOARD_AND_MOUSE_OLD},
+        {"MOBILE_TOUCH_DOORS_ONLY", Mode::MOBILE_TOUCH_DOORS_ONLY},
+    };
+    for (const auto& [name, mode] : modes)
+        WalkActions::Register(std::string("config.mode.") + name, [mode] {
+            Configuration::SetCameraControlMode(mode);
+            return std::string();
+        });
+    return true;
+}();
 } // namespace
 
 void Configuration::InitializeAs(DEMO_TYPE edition)

@@ -32,6 +32,8 @@ TEST(WalkScriptTest, EveryBadLineFailsWithFileLineAndProblem)
         {"multitap 11 0.5 0.5", "t.walk:1: multitap: fingers: 11 is outside 1..10"},
         {"screenshot", "t.walk:1: screenshot: missing file (screenshot <file>)"},
         {"do", "t.walk:1: do: missing action (do <action>)"},
+        {"camera-pose 0 1 2 90", "t.walk:1: camera-pose: missing pitch (camera-pose <x> <y> <z> <yaw> <pitch>)"},
+        {"camera-pose 0 1 2 90 95", "t.walk:1: camera-pose: pitch: 95 is outside -90..90"},
         {"key warp", "t.walk:1: key: unknown key \"warp\""},
         {"key e twice", "t.walk:1: key: unknown key action \"twice\" (use down, up or press)"},
         {"touch press 0 0.5 0.5", "t.walk:1: touch: unknown touch phase \"press\" (use down, move or up)"},
