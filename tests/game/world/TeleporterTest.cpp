@@ -70,13 +70,16 @@ protected:
         t->teleportThresholdNear = 0.1f;
         t->teleportThresholdFar = 0.5f;
         t->angleThreshold = 45.0f;
+        // Each side counts only for a player facing through it: walking in, the player passes
+        // the slab of the side behind them first.
+        t->forwardMustFaceToTeleport = t->backMustFaceToTeleport = true;
         t->mirror = mirror;
         t->initializeDestinationsAfterTeleport = afterTeleport;
         t->forwardDestination = destination;
         t->backDestination = destination;
         for (const bool forward : {true, false}) {
             SceneObject* side = Make(forward ? "Side Forward" : "Side Back", object);
-            side->transform().SetLocalRotation(Quaternion::Euler(0, forward ? 180.0f : 0.0f, 0));
+            side->transform().SetLocalRotation(Quaternion::Euler(0, forward ? 0.0f : 180.0f, 0));
             SceneObject* view = Make(forward ? "View Forward" : "View Back", side, false);
             view->transform().SetLocalRotation(Quaternion::Euler(-90, 0, 0));
             auto* renderer = view->AddComponent<MeshRenderer>();
@@ -190,19 +193,19 @@ TEST_F(TeleporterTest, ACrossingCountsInsideTheSlabFacingThroughWhenAsked)
         bool mustFace;
         Crossing expected;
     } cases[] = {
-        {"in front, inside the slab", 0.3f, 180, 0, false, Crossing::Forward},
-        {"in front, beyond far", 0.6f, 180, 0, false, Crossing::None},
-        {"in front, before near", 0.05f, 180, 0, false, Crossing::None},
-        {"behind, inside the slab", -0.3f, 0, 0, false, Crossing::Back},
-        {"behind, beyond far", -0.6f, 0, 0, false, Crossing::None},
-        {"behind, before near", -0.05f, 0, 0, false, Crossing::None},
-        {"tilted within the angle threshold", 0.3f, 180, 40, false, Crossing::Forward},
-        {"tilted beyond the angle threshold", 0.3f, 180, 50, false, Crossing::None},
-        {"in front, facing 89 degrees off", 0.3f, 180 + 89, 0, true, Crossing::Forward},
-        {"in front, facing 91 degrees off", 0.3f, 180 + 91, 0, true, Crossing::None},
-        {"in front, facing away, not asked to face", 0.3f, 0, 0, false, Crossing::Forward},
-        {"behind, facing 89 degrees off", -0.3f, -89, 0, true, Crossing::Back},
-        {"behind, facing 91 degrees off", -0.3f, -91, 0, true, Crossing::None},
+        {"in front, inside the slab", 0.3f, 0, 0, false, Crossing::Forward},
+        {"in front, beyond far", 0.6f, 0, 0, false, Crossing::None},
+        {"in front, before near", 0.05f, 0, 0, false, Crossing::None},
+        {"behind, inside the slab", -0.3f, 180, 0, false, Crossing::Back},
+        {"behind, beyond far", -0.6f, 180, 0, false, Crossing::None},
+        {"behind, before near", -0.05f, 180, 0, false, Crossing::None},
+        {"tilted within the angle threshold", 0.3f, 0, 40, false, Crossing::Forward},
+        {"tilted beyond the angle threshold", 0.3f, 0, 50, false, Crossing::None},
+        {"in front, facing 89 degrees off", 0.3f, 89, 0, true, Crossing::Forward},
+        {"in front, facing 91 degrees off", 0.3f, 91, 0, true, Crossing::None},
+        {"in front, facing back, not asked to face", 0.3f, 180, 0, false, Crossing::Forward},
+        {"behind, facing 89 degrees off", -0.3f, 180 - 89, 0, true, Crossing::Back},
+        {"behind, facing 91 degrees off", -0.3f, 180 - 91, 0, true, Crossing::None},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -213,7 +216,7 @@ TEST_F(TeleporterTest, ACrossingCountsInsideTheSlabFacingThroughWhenAsked)
     // A side switched off carries nobody.
     source->forwardMustFaceToTeleport = false;
     source->SetForwardDestinationEnabled(false);
-    player->transform().SetPositionAndRotation({0, 1.5f, 0.3f}, Quaternion::Euler(0, 180, 0));
+    player->transform().SetPositionAndRotation({0, 1.5f, 0.3f}, Quaternion::identity);
     EXPECT_EQ(source->TestCrossing(player->transform()), Crossing::None);
 }
 
@@ -223,14 +226,14 @@ TEST_F(TeleporterTest, ACrossingCountsInsideTheSlabFacingThroughWhenAsked)
 TEST_F(TeleporterTest, CrossingCarriesThePlayerAndTheArrivalWaitsBeforeCrossingBack)
 {
     MakeChain();
-    MakeRig({0, 1.5f, 1.0f}, 180); // in front of the doorway, looking through it
+    MakeRig({0, 1.5f, -1.0f}, 0); // before the doorway, looking through it
     from->PlayerEnter();
     source->SetForwardDestinationEnabled(true);
     source->SetBackDestinationEnabled(true);
     arrival->SetForwardDestinationEnabled(true);
     Log::ClearRecord();
 
-    ASSERT_GE(WalkUntilCurrentIs(to, 1.03f, -0.05f), 0);
+    ASSERT_GE(WalkUntilCurrentIs(to, -1.03f, 0.05f), 0);
     EXPECT_EQ(Log::CountContaining("Teleported forward: 0 -> 1"), 1);
     EXPECT_FALSE(source->forwardEnabled);
     EXPECT_FALSE(source->backEnabled);
@@ -254,14 +257,14 @@ TEST_F(TeleporterTest, CrossingCarriesThePlayerAndTheArrivalWaitsBeforeCrossingB
 TEST_F(TeleporterTest, LeavingTheTriggerVolumeEndsTheWaitAtOnce)
 {
     MakeChain();
-    MakeRig({0, 1.5f, 1.0f}, 180);
+    MakeRig({0, 1.5f, -1.0f}, 0);
     from->PlayerEnter();
     source->SetForwardDestinationEnabled(true);
-    ASSERT_GE(WalkUntilCurrentIs(to, 1.03f, -0.05f), 0);
+    ASSERT_GE(WalkUntilCurrentIs(to, -1.03f, 0.05f), 0);
     Step(2, kFixed); // the collider follows the camera into the arrival's doorway
     ASSERT_TRUE(arrival->WaitingForPlayerExit());
 
-    eye->transform().SetLocalPosition({0, 1.5f, -2.0f}); // well out of the doorway
+    eye->transform().SetLocalPosition({0, 1.5f, 2.0f}); // well out of the doorway
     Step(2, kFixed);
     EXPECT_FALSE(arrival->WaitingForPlayerExit());
     EXPECT_LT(arrival->amountFramesWaitingForExit, 5);
@@ -280,7 +283,7 @@ TEST_F(TeleporterTest, TheCameraThatRendersIsChosenByMirrorAndCopiesThePose)
         to = MakePlaySpace("1", {4, 0, 12}, 35);
         arrival = MakePortal(to->sceneObject(), "Portal", nullptr, mirror);
         source = MakePortal(from->sceneObject(), "Portal", arrival, mirror);
-        MakeRig({0.3f, 1.5f, -2.0f}, 20);
+        MakeRig({0.3f, 1.5f, 2.0f}, 200);
         Camera* forwardCamera = mirror ? arrival->cameraBack.get() : arrival->cameraForward.get();
         Camera* backCamera = mirror ? arrival->cameraForward.get() : arrival->cameraBack.get();
         EXPECT_EQ(source->RenderingCamera(true), forwardCamera);
@@ -296,7 +299,7 @@ TEST_F(TeleporterTest, TheCameraThatRendersIsChosenByMirrorAndCopiesThePose)
         EXPECT_TRUE(forwardCamera->sceneObject()->activeSelf());
         EXPECT_FLOAT_EQ(forwardCamera->fieldOfView, 50.0f);
 
-        // The back side's view: the player stands behind the doorway, looking through it.
+        // The back side's view: the player stands beyond the doorway, looking back through it.
         Step(1, kFixed);
         const Vector3 seen = source->parentBack->InverseTransformPoint(eye->transform().position());
         const Vector3 copied = backCamera->transform().localPosition();
@@ -363,7 +366,7 @@ TEST_F(TeleporterTest, ADestinationWithoutAPlaySpaceIsRefusedWithOneLine)
     from = MakePlaySpace("0", {0, 0, 0}, 0);
     Teleporter* stray = MakePortal(Make("Loose"), "Stray Portal");
     source = MakePortal(from->sceneObject(), "Portal", stray);
-    MakeRig({0, 1.5f, 0.15f}, 180); // standing in the forward slab
+    MakeRig({0, 1.5f, 0.15f}, 0); // standing in the forward slab
     from->PlayerEnter();
     source->SetForwardDestinationEnabled(true);
     Log::ClearRecord();
