@@ -327,17 +327,19 @@ TEST_F(TeleporterTest, TheCameraThatRendersIsChosenByMirrorAndCopiesThePose)
 TEST_F(TeleporterTest, SetupDestinationsTwiceDetachesAndReleasesFirst)
 {
     MakeChain();
+    source->SetForwardDestinationEnabled(true);
     Camera* oldCamera = arrival->cameraForward.get();
     Ref<RenderTexture> oldTexture(source->ViewTexture(true));
     ASSERT_TRUE(oldTexture);
     ASSERT_EQ(oldCamera->targetTexture.get(), oldTexture.get());
+    ASSERT_TRUE(oldCamera->sceneObject()->activeSelf());
 
     Teleporter* elsewhere = MakePortal(MakePlaySpace("2", {-8, 0, 20}, 0)->sceneObject(), "Portal");
     source->SetForwardDestination(elsewhere);
     source->SetupDestinations();
     EXPECT_TRUE(oldTexture.IsNone());
     EXPECT_FALSE(oldCamera->targetTexture);
-    EXPECT_FALSE(oldCamera->sceneObject()->activeSelf());
+    EXPECT_FALSE(oldCamera->sceneObject()->activeSelf()); // else it would draw onto the screen
     EXPECT_EQ(source->RenderingCamera(true), elsewhere->cameraForward.get());
     EXPECT_EQ(elsewhere->cameraForward->targetTexture.get(), source->ViewTexture(true));
     EXPECT_EQ(source->viewForward->sharedMaterial()->GetTexture("_Texture"), source->ViewTexture(true));
