@@ -45,9 +45,9 @@ void BM_DesertPortalFrame(benchmark::State& state)
         return;
     }
     Application::Shutdown();
-    Configuration::InitializeForTesting(Configuration::kBuiltEdition);
     Content::SetRoot(THRESHOLD_DEFAULT_CONTENT_DIR);
     ProjectSettings::Load(std::string(THRESHOLD_DEFAULT_CONTENT_DIR) + "/project.json");
+    Configuration::InitializeForTesting(Configuration::kBuiltEdition);
     if (!SceneManager::LoadBuildList(std::string(THRESHOLD_DEFAULT_CONTENT_DIR) + "/build.json") ||
         !SceneManager::LoadSceneNow(SceneManager::BuildIndexOf("Desert"))) {
         state.SkipWithError("Desert does not load");
@@ -86,7 +86,7 @@ void BM_DesertPortalFrame(benchmark::State& state)
     const double frame = Median(frames);
     state.counters["median_ms"] = frame;
     state.counters["view_px"] = portal->GetRenderTextureScaledSize(1280) * portal->GetRenderTextureScaledSize(720);
-    state.counters["limited_cameras"] = RenderSystem::lastFrame.limitedTargetCameras;
+    state.counters["view_cameras"] = RenderSystem::lastFrame.limitedTargetCameras;
     if (timed) {
         const double p = Median(portalMs), m = Median(screenMs);
         state.counters["portal_ms"] = p;

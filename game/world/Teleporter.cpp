@@ -236,13 +236,16 @@ void Teleporter::PoseCamera(Camera* camera, const Transform* viewPoint, const Co
 {
     if (!camera || !camera->sceneObject()->activeInHierarchy()) return;
     const CameraRigManager* rig = CameraRigManager::GetInstance();
-    const bool visible = viewPoint && (!rig || !source || rig->IsBoundingBoxInMainCameraViewFrustum(source->bounds()));
-    camera->SetEnabled(visible);
-    if (!visible) return;
     // The player's pose relative to the source side becomes this camera's pose relative to its
     // own frame here, so the view lines up with what lies beyond the doorway.
     const Transform& eye = main.transform();
-    Vector3 position = viewPoint->InverseTransformPoint(eye.position());
+    Vector3 position = viewPoint ? viewPoint->InverseTransformPoint(eye.position()) : Vector3::zero;
+    // A side's surface faces back against its frame's forward axis: from beyond the frame
+    // nobody sees it, and drawing its view would cost as much as a seen one.
+    const bool visible = viewPoint && position.z < 0.0f &&
+                         (!rig || !source || rig->IsBoundingBoxInMainCameraViewFrustum(source->bounds()));
+    camera->SetEnabled(visible);
+    if (!visible) return;
     Quaternion rotation = Quaternion::Inverse(viewPoint->rotation()) * eye.rotation();
     if (mirror) {
         const Vector3 e = rotation.eulerAngles();

@@ -301,6 +301,9 @@ TEST_F(TeleporterTest, TheCameraThatRendersIsChosenByMirrorAndCopiesThePose)
 
         // The back side's view: the player stands beyond the doorway, looking back through it.
         Step(1, kFixed);
+        // The forward side's surface cannot be seen from there: its camera does not draw.
+        EXPECT_FALSE(forwardCamera->enabled());
+        EXPECT_TRUE(backCamera->enabled());
         const Vector3 seen = source->parentBack->InverseTransformPoint(eye->transform().position());
         const Vector3 copied = backCamera->transform().localPosition();
         const Vector3 yawOf = (Quaternion::Inverse(source->parentBack->rotation()) * eye->transform().rotation()).eulerAngles();
