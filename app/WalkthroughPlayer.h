@@ -72,6 +72,8 @@
 //   playspace.current  playspace.<name>.<field>        the current play space's name
 //                                             ("none"), any field of a play space by name
 //   rig.count                                 camera rigs alive (one in a world, none in the menu)
+//   portal.<name>.on  portal.<name>.waiting   the door portal of play space <name>: a side is
+//                                             on; it waits for an arrived player to leave
 // A query in "double quotes" may hold spaces: "object:Camera Rig.CameraRigSetup.anchorFound".
 // Ops: == != < <= > >= contains; without an op a query must read true.
 // Values: numbers (within 1e-4), true/false, strings (quoted or bare), [1,2,3], null/none.
