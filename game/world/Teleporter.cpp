@@ -9,6 +9,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/query/WalkQueries.h"
 #include "engine/render/Material.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/scene/SceneManager.h"
 #include "game/core/Configuration.h"
 #include "game/player/PlayerCameraCollider.h"
@@ -113,6 +114,10 @@ void Teleporter::Awake()
         Log::Write(p.error ? LogLevel::Error : LogLevel::Warning,
                    Log::Concat("object \"", name(), "\" Teleporter field \"", p.field, "\": ", p.reason));
     SetupDestinations();
+    // After every late update, so the views follow the camera of this very frame whichever
+    // component moved it.
+    RenderSystem::EnsureRegistered();
+    RenderSystem::beforeCameras.Add(this, &Teleporter::PoseCameras);
     isInitialized = true;
 }
 
@@ -190,6 +195,7 @@ void Teleporter::Release(Side& side)
 
 void Teleporter::OnDestroy()
 {
+    RenderSystem::beforeCameras.RemoveAll(this);
     Release(forward_);
     Release(back_);
 }
@@ -218,8 +224,9 @@ PlaySpace* Teleporter::GetPlaySpace() const { return GetComponentInParent<PlaySp
 
 // ---- the destination cameras ---------------------------------------------------------------
 
-void Teleporter::LateUpdate()
+void Teleporter::PoseCameras()
 {
+    if (!isActiveAndEnabled()) return;
     // The views are sampled in screen space, so they follow the screen's size.
     const int width = GetRenderTextureScaledSize(Screen::width), height = GetRenderTextureScaledSize(Screen::height);
     for (Side* side : {&forward_, &back_})

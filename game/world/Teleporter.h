@@ -103,7 +103,6 @@ public:
     static std::vector<SettingsProblem> CheckSettings(const Settings& settings);
 
     void Awake() override;
-    void LateUpdate() override;
     void FixedUpdate() override;
     void OnTriggerEnter(engine::Collider& other) override;
     void OnTriggerStay(engine::Collider& other) override;
@@ -129,6 +128,9 @@ private:
     void Teleport(bool forwardSide);
     void EndWaiting();
     void OnPlayerInside(engine::Collider& other);
+    // Each frame as drawing begins: the views follow the screen's size, and this portal's
+    // cameras copy the player's camera relative to the sides they show.
+    void PoseCameras();
 
     Side forward_, back_;
     // A crossing that cannot be carried out is reported once, not at every physics step.

@@ -54,11 +54,6 @@ protected:
         EngineTest::TearDown();
     }
 
-    struct Parts {
-        Transform* sideForward = nullptr;
-        Transform* sideBack = nullptr;
-    };
-
     // The portal is built inactive and woken once its fields are set, as a scene load does.
     Teleporter* MakePortal(SceneObject* parent, const std::string& name, Teleporter* destination = nullptr,
                            bool mirror = false, bool afterTeleport = false)
@@ -299,7 +294,12 @@ TEST_F(TeleporterTest, TheCameraThatRendersIsChosenByMirrorAndCopiesThePose)
         EXPECT_TRUE(forwardCamera->sceneObject()->activeSelf());
         EXPECT_FLOAT_EQ(forwardCamera->fieldOfView, 50.0f);
 
-        // The back side's view: the player stands beyond the doorway, looking back through it.
+        // The back side's view: the player stands beyond the doorway, looking back through it,
+        // put there in a late update that runs after the portals' (as the player controller's).
+        struct LateMover : Component {
+            void LateUpdate() override { transform().SetLocalPosition(transform().localPosition() + Vector3{0.1f, 0, 0}); }
+        };
+        eye->sceneObject()->AddComponent<LateMover>();
         Step(1, kFixed);
         // The forward side's surface cannot be seen from there: its camera does not draw.
         EXPECT_FALSE(forwardCamera->enabled());
