@@ -273,18 +273,20 @@ Teleporter::Crossing Teleporter::TestCrossing(const Transform& player) const
     const Transform& t = transform();
     if (Vector3::Angle(t.up(), player.up()) > angleThreshold + kAngleSlackDegrees) return Crossing::None;
     const Vector3 f = t.forward(), o = t.position(), p = player.position();
-    // The side's frame faces through the doorway from that side; a player must look the same way.
-    auto faces = [&](const Ref<Renderer>& view) {
-        const Transform* frame = view ? view->transform().parent() : nullptr;
-        return Vector3::Angle((frame ? *frame : t).forward(), player.forward()) < 90.0f;
+    // A side's frame faces the way a player crosses it; the player must look the same way.
+    auto faces = [&](bool forwardSide) {
+        const Renderer* view = (forwardSide ? viewForward : viewBack).get();
+        const Transform* frame = view ? view->transform().parent() : (forwardSide ? parentForward : parentBack).get();
+        const Vector3 through = frame ? frame->forward() : (forwardSide ? f : -f);
+        return Vector3::Angle(through, player.forward()) < 90.0f;
     };
     const bool inFront = Vector3::Dot(p - (o + f * teleportThresholdNear), f) > 0.0f &&
                          Vector3::Dot(p - (o + f * teleportThresholdFar), f) < 0.0f;
-    if (inFront && forwardDestination && forwardEnabled && (!forwardMustFaceToTeleport || faces(viewForward)))
+    if (inFront && forwardDestination && forwardEnabled && (!forwardMustFaceToTeleport || faces(true)))
         return Crossing::Forward;
     const bool behind = Vector3::Dot(p - (o - f * teleportThresholdNear), f) < 0.0f &&
                         Vector3::Dot(p - (o - f * teleportThresholdFar), f) > 0.0f;
-    if (behind && backDestination && backEnabled && (!backMustFaceToTeleport || faces(viewBack))) return Crossing::Back;
+    if (behind && backDestination && backEnabled && (!backMustFaceToTeleport || faces(false))) return Crossing::Back;
     return Crossing::None;
 }
 
