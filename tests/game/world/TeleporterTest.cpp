@@ -43,9 +43,20 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
+        Configure();
+    }
+    void Configure()
+    {
         Configuration::InitializeForTesting(Configuration::kBuiltEdition);
         Configuration::SetCameraControlMode(CameraRigManager::CAMERA_CONTROL_MODE::MOBILE_TOUCH);
         Configuration::SetTeleporterScale(1.0f);
+    }
+    // A fresh engine for the next case of a loop.
+    void Restart()
+    {
+        material_.reset();
+        FreshProcess();
+        Configure();
     }
     void TearDown() override
     {
@@ -249,21 +260,30 @@ TEST_F(TeleporterTest, CrossingCarriesThePlayerAndTheArrivalWaitsBeforeCrossingB
     EXPECT_EQ(Log::CountContaining("Teleported forward: 1 -> 0"), 1);
 }
 
-TEST_F(TeleporterTest, LeavingTheTriggerVolumeEndsTheWaitAtOnce)
+// Through either side, walking the way it faces; the arrival stops waiting as soon as the
+// player leaves its doorway.
+TEST_F(TeleporterTest, EitherSideCarriesThePlayerAndLeavingTheDoorwayEndsTheWait)
 {
-    MakeChain();
-    MakeRig({0, 1.5f, -1.0f}, 0);
-    from->PlayerEnter();
-    source->SetForwardDestinationEnabled(true);
-    ASSERT_GE(WalkUntilCurrentIs(to, -1.03f, 0.05f), 0);
-    Step(2, kFixed); // the collider follows the camera into the arrival's doorway
-    ASSERT_TRUE(arrival->WaitingForPlayerExit());
+    for (const bool forward : {true, false}) {
+        SCOPED_TRACE(forward ? "forward" : "back");
+        MakeChain();
+        MakeRig({0, 1.5f, forward ? -1.0f : 1.0f}, forward ? 0.0f : 180.0f);
+        from->PlayerEnter();
+        source->SetForwardDestinationEnabled(true);
+        source->SetBackDestinationEnabled(true);
+        Log::ClearRecord();
+        ASSERT_GE(WalkUntilCurrentIs(to, forward ? -1.03f : 1.03f, forward ? 0.05f : -0.05f), 0);
+        EXPECT_EQ(Log::CountContaining(forward ? "Teleported forward: 0 -> 1" : "Teleported back: 0 -> 1"), 1);
+        Step(2, kFixed); // the collider follows the camera into the arrival's doorway
+        ASSERT_TRUE(arrival->WaitingForPlayerExit());
 
-    eye->transform().SetLocalPosition({0, 1.5f, 2.0f}); // well out of the doorway
-    Step(2, kFixed);
-    EXPECT_FALSE(arrival->WaitingForPlayerExit());
-    EXPECT_LT(arrival->amountFramesWaitingForExit, 5);
-    EXPECT_TRUE(arrival->viewForward->enabled());
+        eye->transform().SetLocalPosition({0, 1.5f, forward ? 2.0f : -2.0f}); // well out of the doorway
+        Step(2, kFixed);
+        EXPECT_FALSE(arrival->WaitingForPlayerExit());
+        EXPECT_LT(arrival->amountFramesWaitingForExit, 5);
+        EXPECT_TRUE(arrival->viewForward->enabled());
+        Restart();
+    }
 }
 
 // Each side's texture goes to the destination's camera of the same side, or of the other side
@@ -317,10 +337,7 @@ TEST_F(TeleporterTest, TheCameraThatRendersIsChosenByMirrorAndCopiesThePose)
             // Nothing nearer than the doorway, less half a metre, is drawn.
             EXPECT_NEAR(backCamera->nearClipPlane, Vector3(seen.x, 0, seen.z).magnitude() - 0.5f, 1e-3f);
         }
-        material_.reset();
-        FreshProcess();
-        Configuration::InitializeForTesting(Configuration::kBuiltEdition);
-        Configuration::SetTeleporterScale(1.0f);
+        Restart();
     }
 }
 
