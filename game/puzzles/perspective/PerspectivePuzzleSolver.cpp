@@ -1,10 +1,29 @@
 #include "game/puzzles/perspective/PerspectivePuzzleSolver.h"
 
+#include <algorithm>
+
+#include "engine/anim/Animator.h"
+#include "engine/audio/AudioService.h"
+#include "engine/core/Lifecycle.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/data/TypeRegistry.h"
 #include "engine/math/Mathf.h"
+#include "engine/query/WalkQueries.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Material.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/Instantiate.h"
+#include "engine/scene/SceneManager.h"
+#include "game/core/Events.h"
 #include "game/puzzles/perspective/PerspectivePuzzleHelper.h"
+#include "game/puzzles/perspective/PuzzlePillarIndicator.h"
+#include "game/puzzles/perspective/UpdateMeshPerspective.h"
+#include "game/world/CameraRigManager.h"
+#include "game/world/PlaySpace.h"
 
 using namespace engine;
 
@@ -16,7 +35,34 @@ ENGINE_FIELDS(PerspectivePuzzleSolver, PuzzleSolverBase, puzzleMeshesParent, puz
               meshColorGlowing, SolvingRumbleSound, SolvingLeadupSound, SolvedParticlesSound, SolvedActivateSound,
               leadupSeconds)
 ENGINE_STATE(PerspectivePuzzleSolver, rumblePlaying, leadupPlaying, timeInSolutionViewZone, playerCamera, isSolved,
-             isPartialPuzzle, finishedSolvedAnimation, puzzleMeshParentStartPosition, currentRandomPos, supportsReset)
+             isPartialPuzzle, finishedSolvedAnimation, puzzleMeshParentStartPosition, currentRandomPos, supportsReset,
+             assembly)
+
+namespace {
+
+constexpr std::string_view kNone = "[None]";
+constexpr std::string_view kColor = "_Color";
+
+bool Plays(const std::string& group) { return !group.empty() && group != kNone; }
+
+// Walkthroughs read how far a puzzle's pieces are assembled, by the name of its object.
+const bool kQueries = [] {
+    WalkQueries::Register("perspective.", [](std::string_view rest, std::string_view) {
+        constexpr std::string_view kSuffix = ".assembly";
+        if (rest.size() <= kSuffix.size() || rest.substr(rest.size() - kSuffix.size()) != kSuffix)
+            return QueryResult::Fail("perspective." + std::string(rest) + " needs perspective.<name>.assembly");
+        const std::string_view name = rest.substr(0, rest.size() - kSuffix.size());
+        for (PerspectivePuzzleSolver* p : FindObjectsOfType<PerspectivePuzzleSolver>(true))
+            if (p->sceneObject()->name == name) return QueryResult::Of(WalkValue::Number(p->assembly));
+        return QueryResult::Fail("no perspective puzzle named \"" + std::string(name) + "\"");
+    });
+    return true;
+}();
+
+} // namespace
+
+PerspectivePuzzleSolver::PerspectivePuzzleSolver() = default;
+PerspectivePuzzleSolver::~PerspectivePuzzleSolver() = default;
 
 PerspectivePuzzleSolver::ViewGeometry PerspectivePuzzleSolver::Evaluate(Vector3 cameraPosition,
                                                                         Vector3 cameraForward) const
@@ -37,4 +83,267 @@ PerspectivePuzzleSolver::ViewGeometry PerspectivePuzzleSolver::Evaluate(Vector3 
     else
         g.zone = ViewZone::Outside;
     return g;
+}
+
+UpdateMeshPerspective* PerspectivePuzzleSolver::Meshes() const { return GetComponent<UpdateMeshPerspective>(); }
+
+SceneObject* PerspectivePuzzleSolver::Replacement() const { return replacement_.get(); }
+
+Camera* PerspectivePuzzleSolver::ViewingCamera()
+{
+    // The rig may come after the puzzle (a puzzle in a scene of its own), so a missing camera
+    // is looked for again rather than given up on.
+    if (!playerCamera) {
+        if (CameraRigManager* rig = CameraRigManager::GetInstance()) playerCamera = rig->GetMainCamera();
+        if (!playerCamera) playerCamera = Camera::main();
+    }
+    return playerCamera.get();
+}
+
+// ---- first frame -------------------------------------------------------------------------
+
+void PerspectivePuzzleSolver::Start()
+{
+    ViewingCamera();
+    if (PerspectivePuzzleHelper* helper = perspectivePuzzleHelper.get()) helper->Initialize(this);
+    // A prerequisite that is not a perspective puzzle still gates the solve (the base keeps
+    // it), but it has no partial solve of its own to play.
+    for (const Ref<PuzzleSolverBase>& entry : mustBeSolvedFirst) {
+        if (PerspectivePuzzleSolver* first = entry.As<PerspectivePuzzleSolver>().get()) {
+            first->isPartialPuzzle = true;
+            continue;
+        }
+        Log::Warning("PerspectivePuzzleSolver on \"", name(), "\": a mustBeSolvedFirst entry ",
+                     entry ? "of type " + entry->typeName() + " on \"" + entry->name() + "\" is not a perspective puzzle"
+                           : std::string("is none"),
+                     "; it plays no partial solve");
+    }
+    if (Transform* parent = puzzleMeshesParent.get()) puzzleMeshParentStartPosition = parent->localPosition();
+    StartRoutine(StartSequence());
+}
+
+void PerspectivePuzzleSolver::ShareOneMaterial()
+{
+    UpdateMeshPerspective* meshes = Meshes();
+    if (!meshes) return;
+    std::vector<Renderer*> renderers;
+    for (const Ref<Transform>& piece : meshes->allPuzzleMeshes)
+        if (Transform* t = piece.get())
+            if (Renderer* r = t->sceneObject()->GetComponent<Renderer>()) renderers.push_back(r);
+    // Two-material pieces carry their glowing surface in the second slot.
+    const bool twoSlots =
+        std::any_of(renderers.begin(), renderers.end(), [](Renderer* r) { return r->sharedMaterials.size() == 2; });
+    const size_t slot = twoSlots ? 1 : 0;
+    // The copy comes from the first piece that has the slot: a one-material piece listed first
+    // has none to copy.
+    const Material* source = nullptr;
+    for (Renderer* r : renderers)
+        if (r->sharedMaterials.size() > slot && (source = r->sharedMaterials[slot].get())) break;
+    if (!source) return;
+    meshMaterial = source->Clone();
+    meshColorNormal = meshMaterial->GetColor(kColor);
+    for (Renderer* r : renderers)
+        if (r->sharedMaterials.size() > slot) r->sharedMaterials[slot] = Ref<Material>(meshMaterial.get());
+}
+
+Routine PerspectivePuzzleSolver::StartSequence()
+{
+    ShareOneMaterial();
+    if (SolvingRumbleSound == kNone && AudioService::SoundGroupExists("perspective_pillar_rumble"))
+        SolvingRumbleSound = "perspective_pillar_rumble";
+    if (SolvingLeadupSound == kNone && AudioService::SoundGroupExists("perspective_pillar_leadup"))
+        SolvingLeadupSound = "perspective_pillar_leadup";
+    co_await NextFrame();
+    // A puzzle outside any play space (a test scene, a menu) has no play space to wait for.
+    Ref<PlaySpace> playSpace = GetComponentInParent<PlaySpace>(true);
+    if (playSpace) co_await WaitUntil([playSpace] { return !playSpace || PlaySpace::GetCurrentPlaySpace() == playSpace.get(); });
+    co_await WaitUntil([this] { return puzzleSpawnAnimationDone; });
+    if (Events* events = Events::GetInstance()) events->perspectivePuzzleReadyToSolve.Invoke(this);
+}
+
+// ---- every frame -------------------------------------------------------------------------
+
+void PerspectivePuzzleSolver::Update()
+{
+    PuzzleSolverBase::Update();
+    if (isSolved || !puzzleSpawnAnimationDone || !CheckDependencies()) return;
+    Camera* camera = ViewingCamera();
+    if (!camera || !solutionViewPoint || !puzzleMeshesParent) return;
+    const Transform& eye = camera->transform();
+    const ViewGeometry g = Evaluate(eye.position(), eye.forward());
+    const float n = g.normalizedDistance;
+    PerspectivePuzzleHelper* helper = perspectivePuzzleHelper.get();
+
+    switch (g.zone) {
+    case ViewZone::SolutionValidView: {
+        if (!rumblePlaying) {
+            if (Plays(SolvingRumbleSound)) {
+                AudioService::PlaySound(SolvingRumbleSound, 1.0f);
+                AudioService::SetGroupVolume(SolvingRumbleSound, 0.25f);
+            }
+            rumblePlaying = true;
+        }
+        Vibrate(vibrateIntensityInsideSolution);
+        timeInSolutionViewZone += Time::deltaTime;
+        const float T = secondsInSolutionZoneToSolve;
+        // A hold time of 0 or less is over at once.
+        const float held = T > 0.0f ? Mathf::Clamp01(timeInSolutionViewZone / T) : 1.0f;
+        if (Plays(SolvingRumbleSound)) AudioService::SetGroupVolume(SolvingRumbleSound, Mathf::Lerp(0.25f, 1.0f, held));
+        if (T - timeInSolutionViewZone < leadupSeconds && !leadupPlaying) {
+            if (Plays(SolvingLeadupSound)) AudioService::PlaySound(SolvingLeadupSound, 1.0f);
+            leadupPlaying = true;
+        }
+        if (timeInSolutionViewZone >= T) {
+            isSolved = true;
+            StopRoutine(solvedAnimation_);
+            solvedAnimation_ = StartRoutine(SolvedAnimation(n * (1.0f - held)));
+            StopRumble();
+        } else if (helper) {
+            helper->InsideSolutionZoneAndValidAngle(n);
+        }
+        MovePiecesHelper(n * (1.0f - held), solutionVibrationCurve.Evaluate(held));
+        break;
+    }
+    case ViewZone::SolutionInvalidView:
+        timeInSolutionViewZone = 0.0f;
+        if (helper) helper->InsideSolutionZoneButInvalidAngle(n);
+        MovePiecesHelper(n, 0.0f);
+        if (Plays(SolvingRumbleSound))
+            AudioService::SetGroupVolume(SolvingRumbleSound,
+                                         Mathf::MoveTowards(AudioService::GetGroupVolume(SolvingRumbleSound), 0.0f, 0.005f));
+        if (leadupPlaying) {
+            if (Plays(SolvingLeadupSound)) AudioService::FadeSoundGroupToVolume(SolvingLeadupSound, 0.0f, 0.2f, true);
+            leadupPlaying = false;
+        }
+        break;
+    case ViewZone::Nearby:
+        if (Plays(SolvingRumbleSound))
+            AudioService::SetGroupVolume(SolvingRumbleSound,
+                                         Mathf::MoveTowards(AudioService::GetGroupVolume(SolvingRumbleSound), 0.0f, 0.01f));
+        Vibrate(Mathf::Lerp(vibrateIntensityInsideNearbyMin, vibrateIntensityInsideNearbyMax,
+                            Mathf::InverseLerp(nearbyZoneRadius, solutionZoneRadius, g.distance)));
+        if (helper) helper->OutsideSolutionZoneButInsideNearbyZone(Mathf::InverseLerp(solutionZoneRadius, nearbyZoneRadius, g.distance));
+        MovePiecesHelper(n, 0.0f);
+        timeInSolutionViewZone = 0.0f;
+        break;
+    case ViewZone::Outside:
+        if (helper) helper->OutsideNearbyZone();
+        if (rumblePlaying) {
+            if (Plays(SolvingRumbleSound)) AudioService::FadeSoundGroupToVolume(SolvingRumbleSound, 0.0f, 0.5f, true);
+            rumblePlaying = false;
+        }
+        timeInSolutionViewZone = 0.0f;
+        break;
+    }
+}
+
+void PerspectivePuzzleSolver::StopRumble()
+{
+    if (Plays(SolvingRumbleSound)) AudioService::StopAllOfSound(SolvingRumbleSound);
+    rumblePlaying = false;
+}
+
+void PerspectivePuzzleSolver::MovePiecesHelper(float n, float s)
+{
+    currentRandomPos = Vector3(Random::Range(-1.0f, 1.0f), Random::Range(-1.0f, 1.0f), Random::Range(-1.0f, 1.0f)) *
+                       (solutionVibrationIntensity * s);
+    if (Transform* parent = puzzleMeshesParent.get()) {
+        parent->SetLocalPosition(puzzleMeshParentStartPosition + currentRandomPos);
+        parent->SetLocalScale(Vector3::one * (1.0f + solutionScaleIntensity * s));
+    }
+    if (meshMaterial) meshMaterial->SetColor(kColor, Color::Lerp(meshColorNormal, meshColorGlowing, s));
+    assembly = Mathf::Clamp01(1.0f - n);
+    if (UpdateMeshPerspective* meshes = Meshes())
+        for (size_t i = 0; i < meshes->PieceCount(); ++i) meshes->Place(i, assembly);
+}
+
+// ---- solved, reset, hidden ---------------------------------------------------------------
+
+Routine PerspectivePuzzleSolver::SolvedAnimation(float n0)
+{
+    if (PerspectivePuzzleHelper* helper = perspectivePuzzleHelper.get()) helper->PuzzleSolvedAnimationBegin();
+    if (Transform* parent = transform().parent())
+        if (Animator* animator = parent->sceneObject()->GetComponentInChildren<Animator>())
+            animator->SetTrigger(isPartialPuzzle || supportsReset ? "partial" : "solve");
+    // A length of 0 or less is over at once: the loop would divide by it.
+    const float S = secondsAnimateSolution;
+    if (S > 0.0f) {
+        for (float s = 0.0f; s <= S; s += Time::deltaTime) {
+            const float left = 1.0f - s / S;
+            MovePiecesHelper(n0 * left, solutionAnimationCurve.Evaluate(left));
+            Vibrate(vibrateIntensitySolving);
+            co_await NextFrame();
+        }
+    }
+    finishedSolvedAnimation = true;
+    if (Transform* parent = transform().parent()) {
+        PuzzlePillarIndicator* indicator = parent->sceneObject()->GetComponentInChildren<PuzzlePillarIndicator>();
+        if (indicator && !supportsReset) transform().SetParent(indicator->transform().parent(), true);
+    }
+    if (UpdateMeshPerspective* meshes = Meshes())
+        for (size_t i = 0; i < meshes->PieceCount(); ++i) meshes->Place(i, 1.0f);
+    assembly = 1.0f;
+    if (puzzleMeshSolutionReplacement) {
+        if (UpdateMeshPerspective* meshes = Meshes())
+            for (const Ref<Transform>& piece : meshes->allPuzzleMeshes)
+                if (Transform* t = piece.get()) t->sceneObject()->SetActive(false);
+        // One replacement at a time: a puzzle solved again after a reset shows the same one.
+        if (!replacement_) replacement_ = Instantiate(puzzleMeshSolutionReplacement, puzzleMeshesParent.get());
+        if (SceneObject* r = replacement_.get()) {
+            r->SetActive(true);
+            r->transform().SetLocalPositionAndRotation(Vector3::zero, Quaternion::identity);
+            r->transform().SetLocalScale(Vector3::one);
+        }
+    }
+    if (Events* events = Events::GetInstance()) events->perspectivePuzzleSolved.Invoke(this);
+}
+
+void PerspectivePuzzleSolver::Reset()
+{
+    // A solved animation left running would snap the scattered pieces back together and
+    // report a solve on a puzzle that is not solved.
+    StopRoutine(solvedAnimation_);
+    solvedAnimation_ = {};
+    StopRoutine(pieceRoutine_);
+    pieceRoutine_ = StartRoutine(ResetRoutine());
+}
+
+Routine PerspectivePuzzleSolver::ResetRoutine()
+{
+    if (SceneObject* r = replacement_.get()) Destroy(r);
+    replacement_ = nullptr;
+    std::vector<Ref<Transform>> pieces;
+    if (UpdateMeshPerspective* meshes = Meshes()) {
+        pieces = meshes->allPuzzleMeshes;
+        for (size_t i = 0; i < meshes->PieceCount(); ++i) meshes->Place(i, 0.0f);
+    }
+    for (const Ref<Transform>& piece : pieces)
+        if (Transform* t = piece.get()) t->sceneObject()->SetActive(false);
+    assembly = 0.0f;
+    timeInSolutionViewZone = 0.0f;
+    isSolved = false;
+    finishedSolvedAnimation = false;
+    StopRumble();
+    leadupPlaying = false;
+    for (const Ref<Transform>& piece : pieces) {
+        co_await NextFrame();
+        if (Transform* t = piece.get()) t->sceneObject()->SetActive(true);
+    }
+}
+
+void PerspectivePuzzleSolver::SetAsSolvedAndHide()
+{
+    isSolved = true;
+    StopRoutine(pieceRoutine_);
+    pieceRoutine_ = StartRoutine(HideRoutine());
+}
+
+Routine PerspectivePuzzleSolver::HideRoutine()
+{
+    std::vector<Ref<Transform>> pieces;
+    if (UpdateMeshPerspective* meshes = Meshes()) pieces = meshes->allPuzzleMeshes;
+    for (const Ref<Transform>& piece : pieces) {
+        co_await NextFrame();
+        if (Transform* t = piece.get()) t->sceneObject()->SetActive(false);
+    }
 }
