@@ -76,9 +76,11 @@ PerspectivePuzzleSolver::ViewGeometry PerspectivePuzzleSolver::Evaluate(Vector3 
     // A nearby radius of 0 (refused by the validator) must still not make a NaN of the pieces.
     g.normalizedDistance = nearbyZoneRadius > 0.0f ? Mathf::Clamp01(g.distance / nearbyZoneRadius)
                                                    : (g.distance > 0.0f ? 1.0f : 0.0f);
-    if (g.distance <= solutionZoneRadius)
-        g.zone = g.angle <= maxViewAngleDifference ? ViewZone::SolutionValidView : ViewZone::SolutionInvalidView;
-    else if (g.distance <= nearbyZoneRadius)
+    // Borders count as inside, and a camera put exactly on one must not fall out by rounding.
+    constexpr float kMetres = 1e-5f, kDegrees = 1e-3f;
+    if (g.distance <= solutionZoneRadius + kMetres)
+        g.zone = g.angle <= maxViewAngleDifference + kDegrees ? ViewZone::SolutionValidView : ViewZone::SolutionInvalidView;
+    else if (g.distance <= nearbyZoneRadius + kMetres)
         g.zone = ViewZone::Nearby;
     else
         g.zone = ViewZone::Outside;
