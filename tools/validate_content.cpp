@@ -12,6 +12,7 @@
 #include "engine/core/Log.h"
 #include "engine/data/AssetDatabase.h"
 #include "engine/data/Content.h"
+#include "engine/data/ContentRules.h"
 #include "engine/data/DataFile.h"
 #include "engine/data/VoiceLines.h"
 #include "engine/data/ProjectSettings.h"
@@ -101,7 +102,8 @@ int main(int argc, char** argv)
         engine::AssetDatabase::Clear();
         engine::Content::SetEditionFolder(edition.empty() ? std::string() : "editions/" + edition);
         if (!edition.empty()) std::cout << "validate-content: edition " << edition << "\n";
-        for (const std::string& s : scenes) engine::SceneLoader::Prepare(s);
+        for (const std::string& s : scenes)
+            if (const auto plan = engine::SceneLoader::Prepare(s)) engine::ContentRules::Check(*plan);
         if (edition.empty()) continue;
         // Assets are made as objects too, so their field values are assigned as the game would.
         for (const std::string& a : JsonFiles(root / "editions" / edition, "")) {
@@ -111,7 +113,8 @@ int main(int argc, char** argv)
     }
     engine::Content::SetEditionFolder(
         std::string("editions/") + Configuration::EditionName(Configuration::kBuiltEdition));
-    for (const std::string& t : templates) engine::SceneLoader::PrepareTemplate(t);
+    for (const std::string& t : templates)
+        if (const auto plan = engine::SceneLoader::PrepareTemplate(t)) engine::ContentRules::Check(*plan);
     for (const std::string& a : assets) engine::AssetDatabase::LoadAsset(a, typeid(engine::DataAsset));
     // Sound groups, playlists and buses, with every clip they name (generated ones included).
     engine::AudioService::Initialize();

@@ -1,6 +1,7 @@
 #include "game/puzzles/perspective/PerspectivePuzzleSolver.h"
 
 #include <algorithm>
+#include <sstream>
 
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioService.h"
@@ -10,6 +11,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/data/ContentRules.h"
 #include "engine/data/TypeRegistry.h"
 #include "engine/math/Mathf.h"
 #include "engine/query/WalkQueries.h"
@@ -55,6 +57,24 @@ const bool kQueries = [] {
         for (PerspectivePuzzleSolver* p : FindObjectsOfType<PerspectivePuzzleSolver>(true))
             if (p->sceneObject()->name == name) return QueryResult::Of(WalkValue::Number(p->assembly));
         return QueryResult::Fail("no perspective puzzle named \"" + std::string(name) + "\"");
+    });
+    return true;
+}();
+
+// The zones' radii: a nearby zone of 0 has no inside to glide the pieces in, and one no wider
+// than the solution zone snaps them together at its edge.
+const bool kRules = [] {
+    ContentRules::Register("PerspectivePuzzleSolver", [](const PlanComponent& c, std::vector<ContentRules::Finding>& out) {
+        const PerspectivePuzzleSolver defaults;
+        const auto text = [](double v) { return (std::ostringstream() << v).str(); };
+        const double nearby = ContentRules::Number(c, "nearbyZoneRadius", defaults.nearbyZoneRadius);
+        const double solution = ContentRules::Number(c, "solutionZoneRadius", defaults.solutionZoneRadius);
+        if (nearby <= 0.0)
+            out.push_back({true, "nearbyZoneRadius", "must be above 0, got " + text(nearby)});
+        else if (nearby <= solution)
+            out.push_back({false, "nearbyZoneRadius",
+                           text(nearby) + " is not above solutionZoneRadius " + text(solution) +
+                               ": the pieces snap together at the solution zone's edge"});
     });
     return true;
 }();

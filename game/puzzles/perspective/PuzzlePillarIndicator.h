@@ -30,6 +30,8 @@ public:
 
     PuzzlePillarIndicator();
     ~PuzzlePillarIndicator() override;
+    // Lets the pillar's animation reach `_success`.
+    void Awake() override;
     void Start() override;
     void Update() override;
 };
