@@ -270,8 +270,11 @@ bool Scatter(const Figure& figure, std::vector<Scattered>& out, std::vector<std:
         const float furthest = std::min(maxStep, figure.maxScaleForPuzzleMesh - 1.0f);
         const float nearest = std::min(maxStep, 1.0f - 1.0f / figure.maxScaleForPuzzleMesh);
         bool placed = false;
+        // Neighbouring pieces lean opposite ways along their rays, so that from aside they part
+        // rather than travel together; a piece tries the other way once its own runs out.
+        const bool leansAway = (&piece - figure.pieces.data()) % 2 == 0;
         for (int t = 0; t < kTries && !placed; ++t) {
-            const bool away = stream.Next() < 0.5f;
+            const bool away = (t < kTries / 2) == leansAway;
             const float span = away ? furthest : nearest;
             const float k = 1.0f + (away ? 1.0f : -1.0f) * span * (1.0f / 3.0f + (2.0f / 3.0f) * stream.Next());
             const Vector3 local = v + (piece.position - v) * k;
@@ -344,6 +347,7 @@ Json BuildTemplate(const Figure& figure, const std::vector<Scattered>& scattered
                    {"puzzleMeshesParent", Ref("pieces/Transform")},
                    {"solutionViewPoint", Ref("view/Transform")},
                    {"perspectivePuzzleHelper", Ref("solver/PerspectivePuzzleHelper")},
+                   {"meshColorGlowing", Json::array({1.0, 0.97, 0.7, 1.0})},
                    {"solutionZoneRadius", Round(figure.solutionZoneRadius)},
                    {"nearbyZoneRadius", Round(figure.nearbyZoneRadius)}},
               Json{{"type", "UpdateMeshPerspective"},

@@ -12,6 +12,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/data/ContentRules.h"
+#include "engine/data/FieldAccess.h"
 #include "engine/data/TypeRegistry.h"
 #include "engine/math/Mathf.h"
 #include "engine/query/WalkQueries.h"
@@ -47,15 +48,21 @@ constexpr std::string_view kColor = "_Color";
 
 bool Plays(const std::string& group) { return !group.empty() && group != kNone; }
 
-// Walkthroughs read how far a puzzle's pieces are assembled, by the name of its object.
+// Walkthroughs read a perspective puzzle by the name of its object, wherever the solve has
+// moved it: "perspective.Key.assembly" (0 scattered .. 1 assembled), or any other field.
 const bool kQueries = [] {
     WalkQueries::Register("perspective.", [](std::string_view rest, std::string_view) {
-        constexpr std::string_view kSuffix = ".assembly";
-        if (rest.size() <= kSuffix.size() || rest.substr(rest.size() - kSuffix.size()) != kSuffix)
-            return QueryResult::Fail("perspective." + std::string(rest) + " needs perspective.<name>.assembly");
-        const std::string_view name = rest.substr(0, rest.size() - kSuffix.size());
-        for (PerspectivePuzzleSolver* p : FindObjectsOfType<PerspectivePuzzleSolver>(true))
-            if (p->sceneObject()->name == name) return QueryResult::Of(WalkValue::Number(p->assembly));
+        const size_t dot = rest.rfind('.');
+        if (dot == std::string_view::npos || dot == 0 || dot + 1 == rest.size())
+            return QueryResult::Fail("perspective." + std::string(rest) + " needs perspective.<name>.<field>");
+        const std::string_view name = rest.substr(0, dot), field = rest.substr(dot + 1);
+        for (PerspectivePuzzleSolver* p : FindObjectsOfType<PerspectivePuzzleSolver>(true)) {
+            if (p->sceneObject()->name != name) continue;
+            nlohmann::json value;
+            std::string reason;
+            if (ReadField(*p, field, value, &reason)) return QueryResult::Of(WalkValue::FromJson(value));
+            return QueryResult::Fail(reason.empty() ? "no field \"" + std::string(field) + "\" on PerspectivePuzzleSolver" : reason);
+        }
         return QueryResult::Fail("no perspective puzzle named \"" + std::string(name) + "\"");
     });
     return true;
