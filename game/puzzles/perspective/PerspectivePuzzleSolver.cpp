@@ -316,8 +316,8 @@ Routine PerspectivePuzzleSolver::SolvedAnimation(float n0)
         if (UpdateMeshPerspective* meshes = Meshes())
             for (const Ref<Transform>& piece : meshes->allPuzzleMeshes)
                 if (Transform* t = piece.get()) t->sceneObject()->SetActive(false);
-        // One replacement at a time: a puzzle solved again after a reset shows the same one.
-        if (!replacement_) replacement_ = Instantiate(puzzleMeshSolutionReplacement, puzzleMeshesParent.get());
+        // The reset removes it again, so copies never pile up over re-scrambled pieces.
+        replacement_ = Instantiate(puzzleMeshSolutionReplacement, puzzleMeshesParent.get());
         if (SceneObject* r = replacement_.get()) {
             r->SetActive(true);
             r->transform().SetLocalPositionAndRotation(Vector3::zero, Quaternion::identity);

@@ -103,7 +103,7 @@ protected:
                 p->AddComponent<MeshFilter>()->meshName = "Cube";
                 auto* r = p->AddComponent<MeshRenderer>();
                 std::vector<Material*> slots;
-                for (int k = 0; k < list[i].slots; ++k) slots.push_back(materials[static_cast<size_t>(k + i) % 3].get());
+                for (int k = 0; k < list[i].slots; ++k) slots.push_back(materials[static_cast<size_t>(2 * k + i) % 3].get());
                 r->SetSharedMaterials(slots);
             }
             meshes->allPuzzleMeshes.emplace_back(&p->transform());
@@ -263,7 +263,7 @@ TEST_F(PerspectiveTest, PiecesShareOneMaterialCopiedFromTheFirstPieceWithTheSlot
     EXPECT_EQ(one->sharedMaterials[0].get(), materials[0].get()) << "a one-material piece keeps its only one";
     EXPECT_EQ(two->sharedMaterials[0].get(), materials[2].get());
     EXPECT_EQ(two->sharedMaterials[1].get(), shared);
-    EXPECT_EQ(solver->meshColorNormal, materials[0]->GetColor("_Color")) << "copied from the two-material piece's slot 1";
+    EXPECT_EQ(solver->meshColorNormal, materials[1]->GetColor("_Color")) << "copied from the two-material piece's slot 1";
     // The glow colour follows the held fraction.
     solver->meshColorGlowing = Color::white;
     solver->MovePiecesHelper(1.0f, 0.5f);
