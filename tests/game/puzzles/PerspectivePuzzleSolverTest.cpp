@@ -99,6 +99,7 @@ protected:
             SceneObject* p = Make("Piece" + std::to_string(i), parent);
             p->transform().SetLocalPosition(list[i].scattered);
             p->transform().SetLocalScale(Vector3::one * 2.0f);
+            p->transform().SetLocalRotation(Quaternion::Euler(0, 90.0f * static_cast<float>(i), 0));
             if (list[i].slots > 0) {
                 p->AddComponent<MeshFilter>()->meshName = "Cube";
                 auto* r = p->AddComponent<MeshRenderer>();
@@ -176,6 +177,8 @@ TEST_F(PerspectiveTest, DistanceAndViewDecideTheZoneThePiecesAndTheRing)
         const Vector3 p = pieces[1]->localPosition();
         const float f = static_cast<float>(Assembly("Solver"));
         EXPECT_LT(Vector3::Distance(p, Vector3::Lerp({-1, -0.2f, 2}, {0.3f, 0, 0}, f)), 1e-4f);
+        EXPECT_LT(Quaternion::Angle(pieces[1]->localRotation(), Quaternion::Lerp(Quaternion::Euler(0, 90, 0), Quaternion::identity, f)), 0.05f);
+        EXPECT_NEAR(pieces[1]->localScale().x, 2.0f - f, 1e-4f);
         EXPECT_NEAR(ring->transform().localScale().x, c.ring, 1e-4f);
         Lifecycle::DestroyNow(*root_);
     }
