@@ -23,6 +23,13 @@ void PerspectivePuzzleReset::ReleaseAll()
         if (PerspectivePuzzleSolver* puzzle = p.get()) puzzle->SetSupportsReset(false);
 }
 
+bool PerspectivePuzzleReset::DropNone()
+{
+    // Entries that name nothing (bad data, or destroyed since) take no turn.
+    std::erase_if(perspectivePuzzles, [](const Ref<PerspectivePuzzleSolver>& p) { return !p; });
+    return !perspectivePuzzles.empty();
+}
+
 bool PerspectivePuzzleReset::LogicalPuzzlesSolved() const
 {
     const PlaySpace* playSpace = playSpace_.get();
@@ -34,9 +41,7 @@ Routine PerspectivePuzzleReset::ResetSequence()
     co_await NextFrame();
     if (CameraRigManager* rig = CameraRigManager::GetInstance()) mainCamera = rig->GetMainCamera();
     if (!mainCamera) mainCamera = Camera::main();
-    // Entries that name nothing (bad data, or destroyed) take no turn.
-    std::erase_if(perspectivePuzzles, [](const Ref<PerspectivePuzzleSolver>& p) { return !p; });
-    if (perspectivePuzzles.empty()) co_return;
+    if (!DropNone()) co_return;
     for (size_t i = 0; i < perspectivePuzzles.size(); ++i) {
         perspectivePuzzles[i]->SetSupportsReset(true);
         if (i > 0) perspectivePuzzles[i]->sceneObject()->SetActive(false);
@@ -47,8 +52,7 @@ Routine PerspectivePuzzleReset::ResetSequence()
     for (;;) {
         // Watch the current puzzle until it is solved, or the play space is done with puzzles.
         for (;;) {
-            std::erase_if(perspectivePuzzles, [](const Ref<PerspectivePuzzleSolver>& p) { return !p; });
-            if (perspectivePuzzles.empty()) co_return;
+            if (!DropNone()) co_return;
             currentIndex = std::min<int32_t>(currentIndex, static_cast<int32_t>(perspectivePuzzles.size()) - 1);
             PerspectivePuzzleSolver* current = perspectivePuzzles[static_cast<size_t>(currentIndex)].get();
             if (current->IsSolved()) break;
@@ -63,8 +67,7 @@ Routine PerspectivePuzzleReset::ResetSequence()
         currentIndex = (currentIndex + 1) % static_cast<int32_t>(std::max<size_t>(perspectivePuzzles.size(), 1));
         // Place it once the player stands far enough from it.
         for (;;) {
-            std::erase_if(perspectivePuzzles, [](const Ref<PerspectivePuzzleSolver>& p) { return !p; });
-            if (perspectivePuzzles.empty()) co_return;
+            if (!DropNone()) co_return;
             currentIndex = std::min<int32_t>(currentIndex, static_cast<int32_t>(perspectivePuzzles.size()) - 1);
             PerspectivePuzzleSolver* next = perspectivePuzzles[static_cast<size_t>(currentIndex)].get();
             const Transform* pieces = next->GetPuzzleMeshesParent();

@@ -33,6 +33,8 @@ private:
     // Clears supportsReset on every listed puzzle.
     void ReleaseAll();
     bool LogicalPuzzlesSolved() const;
+    // Drops the entries that name nothing; false when none is left.
+    bool DropNone();
 
     engine::Ref<PlaySpace> playSpace_;
 };

@@ -237,18 +237,14 @@ void PerspectivePuzzleSolver::Update()
         timeInSolutionViewZone = 0.0f;
         if (helper) helper->InsideSolutionZoneButInvalidAngle(n);
         MovePiecesHelper(n, 0.0f);
-        if (Plays(SolvingRumbleSound))
-            AudioService::SetGroupVolume(SolvingRumbleSound,
-                                         Mathf::MoveTowards(AudioService::GetGroupVolume(SolvingRumbleSound), 0.0f, 0.005f));
+        LowerRumble(0.005f);
         if (leadupPlaying) {
             if (Plays(SolvingLeadupSound)) AudioService::FadeSoundGroupToVolume(SolvingLeadupSound, 0.0f, 0.2f, true);
             leadupPlaying = false;
         }
         break;
     case ViewZone::Nearby:
-        if (Plays(SolvingRumbleSound))
-            AudioService::SetGroupVolume(SolvingRumbleSound,
-                                         Mathf::MoveTowards(AudioService::GetGroupVolume(SolvingRumbleSound), 0.0f, 0.01f));
+        LowerRumble(0.01f);
         Vibrate(Mathf::Lerp(vibrateIntensityInsideNearbyMin, vibrateIntensityInsideNearbyMax,
                             Mathf::InverseLerp(nearbyZoneRadius, solutionZoneRadius, g.distance)));
         if (helper) helper->OutsideSolutionZoneButInsideNearbyZone(Mathf::InverseLerp(solutionZoneRadius, nearbyZoneRadius, g.distance));
@@ -264,6 +260,13 @@ void PerspectivePuzzleSolver::Update()
         timeInSolutionViewZone = 0.0f;
         break;
     }
+}
+
+void PerspectivePuzzleSolver::LowerRumble(float step)
+{
+    if (Plays(SolvingRumbleSound))
+        AudioService::SetGroupVolume(SolvingRumbleSound,
+                                     Mathf::MoveTowards(AudioService::GetGroupVolume(SolvingRumbleSound), 0.0f, step));
 }
 
 void PerspectivePuzzleSolver::StopRumble()

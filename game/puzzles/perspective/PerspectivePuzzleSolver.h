@@ -117,6 +117,7 @@ private:
     engine::Routine HideRoutine();
     void ShareOneMaterial();
     void StopRumble();
+    void LowerRumble(float step); // the rumble's volume by `step` towards 0, this frame
     engine::Camera* ViewingCamera();
 
     engine::RoutineHandle solvedAnimation_;
