@@ -72,6 +72,11 @@
 //   playspace.current  playspace.<name>.<field>        the current play space's name
 //                                             ("none"), any field of a play space by name
 //   rig.count                                 camera rigs alive (one in a world, none in the menu)
+//   player.state  player.height  player.radius  player.zone
+//                                             the controller's touch state, the camera's height
+//                                             above the rig, its level distance to the orbit
+//                                             centre, the zone it is focused on ("none")
+//   avatar.y                                  the player avatar's height (100 m up when lifted)
 // A query in "double quotes" may hold spaces: "object:Camera Rig.CameraRigSetup.anchorFound".
 // Ops: == != < <= > >= contains; without an op a query must read true.
 // Values: numbers (within 1e-4), true/false, strings (quoted or bare), [1,2,3], null/none.

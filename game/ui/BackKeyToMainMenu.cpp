@@ -4,6 +4,7 @@
 #include "engine/data/TypeRegistry.h"
 #include "engine/input/Input.h"
 #include "engine/scene/SceneManager.h"
+#include "game/ui/IngameUI.h"
 #include "game/world/CameraRigSetup.h"
 
 using namespace engine;
@@ -21,7 +22,8 @@ void BackKeyToMainMenu::Start()
 
 void BackKeyToMainMenu::Update()
 {
-    if (Time::frameCount > loadedFrame_ && Input::GetKeyDown(KeyCode::Escape)) GoBack();
+    // While the in-game back button shows, the key leaves the zoomed-in view instead.
+    if (Time::frameCount > loadedFrame_ && Input::GetKeyDown(KeyCode::Escape) && !IngameUI::IsBackButtonActive()) GoBack();
 }
 
 void BackKeyToMainMenu::OnDestroy()

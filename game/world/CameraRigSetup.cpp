@@ -15,6 +15,8 @@
 #include "game/scanning/ARFloorScanning.h"
 #include "game/world/CameraRigManager.h"
 #include "game/world/PlaySpace.h"
+#include "game/player/PlayerMoveAndLookController.h"
+#include "game/ui/IngameUI.h"
 #include "game/world/SpawnItem.h"
 
 using namespace engine;
@@ -47,6 +49,18 @@ void InitializeEvents(CameraRigSetup& rig)
 {
     if (Events* events = rig.GetComponent<Events>()) events->Initialize();
     else Log::Warning("CameraRigSetup on \"", rig.sceneObject()->name, "\": no Events on the rig's root; nothing hears the game's events");
+}
+
+void InitializePlayerController(CameraRigSetup& rig)
+{
+    if (auto* controller = rig.GetComponentInChildren<PlayerMoveAndLookController>(true)) controller->Initialize();
+    else Log::Warning("CameraRigSetup on \"", rig.sceneObject()->name, "\": no PlayerMoveAndLookController in the rig; the camera does not move");
+}
+
+void InitializeIngameUI(CameraRigSetup& rig)
+{
+    if (IngameUI* ui = rig.GetComponentInChildren<IngameUI>(true)) ui->Initialize();
+    else Log::Warning("CameraRigSetup on \"", rig.sceneObject()->name, "\": no IngameUI in the rig; zoomed-in views have no back button");
 }
 
 void InitializeRigManager(CameraRigSetup& rig)
@@ -87,12 +101,12 @@ const std::vector<CameraRigSetup::InitializationStep>& CameraRigSetup::Initializ
     // The order is part of the design: each step may use what the steps before it set up.
     static const std::vector<InitializationStep> order = {
         {"Events", &InitializeEvents},
-        {"PlayerMoveAndLookController", nullptr},
+        {"PlayerMoveAndLookController", &InitializePlayerController},
         {"CameraRigManager", &InitializeRigManager},
         {"placement at the scanning area", &PlaceAtScanningArea},
         {"DialogueSpeaker", &InitializeDialogueSpeaker},
         {"DebugMenu", nullptr},
-        {"IngameUI", nullptr},
+        {"IngameUI", &InitializeIngameUI},
         {"PhysicsObjectInteraction", nullptr},
         {"PlayerAvatar", nullptr},
         {"ARFloorScanning", &InitializeFloorScanning},

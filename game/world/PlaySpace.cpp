@@ -29,6 +29,7 @@
 #include "game/core/GameConfiguration.h"
 #include "game/physics/PhysicsObject.h"
 #include "game/puzzles/PuzzleManagerDoor.h"
+#include "game/puzzles/PuzzleSolverDoor.h"
 #include "game/puzzles/PuzzleManagerLogical.h"
 #include "game/scanning/ARFloorScanning.h"
 #include "game/world/Teleporter.h"
@@ -85,6 +86,15 @@ const bool kQueries = [] {
             return QueryResult::Fail(reason.empty() ? "no field \"" + std::string(field) + "\" on PlaySpace" : reason);
         }
         return QueryResult::Fail("no play space named \"" + std::string(name) + "\"");
+    });
+    // The debug menu's solve-door button: every lock of the current door reports solved.
+    WalkActions::Register("door.force-solve", [] {
+        PlaySpace* current = PlaySpace::GetCurrentPlaySpace();
+        if (!current) return std::string("no current play space");
+        PuzzleManagerDoor* door = current->doorPuzzleManagerInstance.get();
+        if (!door) return "play space \"" + current->sceneObject()->name + "\" has no door yet";
+        for (PuzzleSolverDoor* lock : door->GetComponentsInChildren<PuzzleSolverDoor>(true)) lock->ForceSolve();
+        return std::string();
     });
     // The debug menu's next-play-space button.
     WalkActions::Register("playspace.next", [] {
