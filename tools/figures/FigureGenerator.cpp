@@ -385,7 +385,8 @@ Json BuildTemplate(const Figure& figure, const std::vector<Scattered>& scattered
                      {"components", Json::array({Json{{"type", "BoxCollider"},
                                                       {"isTrigger", true},
                                                       {"center", Array(boxCentre)},
-                                                      {"size", Array(boxSize)}}})}};
+                                                      {"size", Array(boxSize)}},
+                                                 Json{{"type", "PillarZoomZone"}}})}};
     return Json{{"name", figure.name + " Puzzle"},
                 {"components", Json::array({Json{{"type", "PuzzleManagerLogical"}}})},
                 {"children", Json::array({Json{{"name", figure.name + " Pillar"},
