@@ -197,10 +197,16 @@ TEST_F(PerspectiveTest, HoldingTheViewSolvesAfterTheHoldTimeWithTheLeadUpOnTheWa
     Step(); // 0.133 s
     EXPECT_EQ(Plays("perspective_pillar_leadup"), 1);
 
-    // Looking away, or stepping out, starts the hold again.
+    // Looking away, or stepping out, starts the hold again; leaving the nearby zone ends the
+    // rumble, turning away ends the lead-up.
     Stand(kViewPoint, 30);
     Step();
     EXPECT_EQ(solver->timeInSolutionViewZone, 0.0f);
+    EXPECT_FALSE(solver->leadupPlaying);
+    EXPECT_TRUE(solver->rumblePlaying);
+    Stand(kViewPoint + Vector3(0, 0, -1), 0);
+    Step();
+    EXPECT_FALSE(solver->rumblePlaying);
     Stand(kViewPoint, 0);
     Step(58);
     EXPECT_FALSE(solver->IsSolved()) << "58 frames are less than the second to hold";
@@ -223,6 +229,33 @@ TEST_F(PerspectiveTest, HoldingTheViewSolvesAfterTheHoldTimeWithTheLeadUpOnTheWa
     Step(10);
     EXPECT_EQ(solvedEvents, 1);
     EXPECT_EQ(pieces[0]->localPosition(), Vector3::zero) << "a solved puzzle ignores the camera";
+}
+
+TEST_F(PerspectiveTest, ReadyToSolveWaitsForItsPlaySpaceAndTheSpawnAnimation)
+{
+    int ready = 0;
+    events->perspectivePuzzleReadyToSolve.Add([&](PerspectivePuzzleSolver*) { ++ready; });
+    // Either may come last; the event waits for both, and comes once.
+    for (const bool spawnFirst : {true, false}) {
+        SCOPED_TRACE(spawnFirst ? "spawn animation first" : "play space first");
+        ready = 0;
+        PlaySpace::currentPlaySpace = nullptr;
+        auto* playSpace = Make("2")->AddComponent<PlaySpace>();
+        Root("Group");
+        root_->transform().SetParent(&playSpace->transform(), false);
+        solver = Make("Solver", root_)->AddComponent<PerspectivePuzzleSolver>();
+        Wake();
+        Step(3);
+        if (spawnFirst) solver->PuzzleSpawnAnimationDone();
+        else PlaySpace::currentPlaySpace = playSpace;
+        Step(3);
+        EXPECT_EQ(ready, 0);
+        if (spawnFirst) PlaySpace::currentPlaySpace = playSpace;
+        else solver->PuzzleSpawnAnimationDone();
+        Step(3);
+        EXPECT_EQ(ready, 1);
+        Lifecycle::DestroyNow(*playSpace->sceneObject());
+    }
 }
 
 TEST_F(PerspectiveTest, APrerequisiteGatesTheSolveAndPlaysThePartialTrigger)
