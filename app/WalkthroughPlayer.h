@@ -77,6 +77,8 @@
 //                                             above the rig, its level distance to the orbit
 //                                             centre, the zone it is focused on ("none")
 //   avatar.y                                  the player avatar's height (100 m up when lifted)
+//   portal.<name>.on  portal.<name>.waiting   the door portal of play space <name>: a side is
+//                                             on; it waits for an arrived player to leave
 // A query in "double quotes" may hold spaces: "object:Camera Rig.CameraRigSetup.anchorFound".
 // Ops: == != < <= > >= contains; without an op a query must read true.
 // Values: numbers (within 1e-4), true/false, strings (quoted or bare), [1,2,3], null/none.
