@@ -79,6 +79,8 @@
 //   avatar.y                                  the player avatar's height (100 m up when lifted)
 //   portal.<name>.on  portal.<name>.waiting   the door portal of play space <name>: a side is
 //                                             on; it waits for an arrived player to leave
+//   perspective.<name>.assembly               a perspective puzzle (by its object's name): its
+//   perspective.<name>.<field>                pieces from 0 scattered to 1 assembled; any field
 // A query in "double quotes" may hold spaces: "object:Camera Rig.CameraRigSetup.anchorFound".
 // Ops: == != < <= > >= contains; without an op a query must read true.
 // Values: numbers (within 1e-4), true/false, strings (quoted or bare), [1,2,3], null/none.
