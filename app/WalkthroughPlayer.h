@@ -76,6 +76,8 @@
 //                                             the controller's touch state, the camera's height
 //                                             above the rig, its level distance to the orbit
 //                                             centre, the zone it is focused on ("none")
+//   player.puzzleDistance                     the camera's distance to the puzzle of the pillar
+//                                             it is at (the distance a pinch changes)
 //   avatar.y                                  the player avatar's height (100 m up when lifted)
 //   portal.<name>.on  portal.<name>.waiting   the door portal of play space <name>: a side is
 //                                             on; it waits for an arrived player to leave

@@ -92,6 +92,11 @@ const bool kQueries = [] {
         const Vector3 d = Horizontal(c.transform().position() - Controller::GetGlobalCenterOfRotation());
         return QueryResult::Of(WalkValue::Number(d.magnitude()));
     }));
+    WalkQueries::Register("player.puzzleDistance", withController([](Controller& c) {
+        const PillarZoomZone* pillar = c.currentPillarZoomZone.get();
+        if (!pillar) return QueryResult::Fail("the camera is at no pillar");
+        return QueryResult::Of(WalkValue::Number(Vector3::Distance(c.transform().position(), pillar->GetCenterOfSolutionPosition())));
+    }));
     WalkQueries::Register("player.zone", withController([](Controller& c) {
         const Component* zone = c.currentDoorPuzzleZoomZone.get();
         if (!zone) zone = c.currentPillarZoomZone.get();
@@ -857,6 +862,9 @@ Routine Controller::SetFirstDoorZoomZone()
 {
     DoorZoomZone* found = nullptr;
     while (!(found = PlaySpace::GetCurrentPlaySpace() ? FindDoorZoomZone(true) : nullptr)) co_await NextFrame();
+    // A door that appears later (after the logical puzzles of a play space the game resumed in)
+    // must not fly the camera while another flight holds it.
+    co_await WaitWhile([this] { return cameraAnimation_.IsRunning(); });
     currentDoorZoomZone = found;
     // Flown here rather than through StartCameraAnimation, so it is not the recorded animation;
     // any animation started meanwhile stops it.

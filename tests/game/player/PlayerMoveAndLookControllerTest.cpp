@@ -330,6 +330,21 @@ TEST_F(ControllerTest, ThePillarMoveGoesStraightToOneDrawnDistance)
     EXPECT_EQ(controller->singleTouchState, State::NORMAL);
 }
 
+// A door that appears while another flight runs (the door of a play space the game resumed
+// in comes after its logical puzzles) waits for that flight to end.
+TEST_F(ControllerTest, TheFirstDoorViewWaitsForARunningFlight)
+{
+    MakePlaySpace(true);
+    Place({0, 1, -4});
+    controller->StartCameraAnimation(controller->GoingAwayFromPillarAnimation(0.5f));
+    MakeZone<DoorZoomZone>("Door Zone", {0, 1, 0}, {1.8f, 2.6f, 0.4f}, 0.0f, space->sceneObject());
+    Step(3);
+    EXPECT_EQ(controller->currentDoorZoomZone.get(), nullptr);
+    FramesOfAnimation();
+    Step();
+    EXPECT_NE(controller->currentDoorZoomZone.get(), nullptr);
+}
+
 TEST_F(ControllerTest, AnotherAnimationStopsTheFirstDoorView)
 {
     MakePlaySpace(true);
