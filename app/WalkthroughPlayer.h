@@ -76,7 +76,13 @@
 //                                             the controller's touch state, the camera's height
 //                                             above the rig, its level distance to the orbit
 //                                             centre, the zone it is focused on ("none")
+//   player.puzzleDistance                     the camera's distance to the puzzle of the pillar
+//                                             it is at (the distance a pinch changes)
 //   avatar.y                                  the player avatar's height (100 m up when lifted)
+//   portal.<name>.on  portal.<name>.waiting   the door portal of play space <name>: a side is
+//                                             on; it waits for an arrived player to leave
+//   perspective.<name>.assembly               a perspective puzzle (by its object's name): its
+//   perspective.<name>.<field>                pieces from 0 scattered to 1 assembled; any field
 //   interaction.held                          the held physics object's name ("none")
 //   interaction.heldScreenX  interaction.heldScreenY   where it is on screen, fractions
 //   physics.speed "<path>"  physics.cameraDistance "<path>"   a physics object's speed and

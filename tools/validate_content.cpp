@@ -12,13 +12,14 @@
 #include "engine/core/Log.h"
 #include "engine/data/AssetDatabase.h"
 #include "engine/data/Content.h"
+#include "engine/data/ContentRules.h"
 #include "engine/data/DataFile.h"
 #include "engine/data/VoiceLines.h"
 #include "engine/data/ProjectSettings.h"
 #include "engine/data/SceneLoader.h"
 #include "engine/scene/SceneManager.h"
 #include "game/core/Configuration.h"
-#include "game/physics/PressurePlatePuzzleSolver.h"
+#include "game/world/Teleporter.h"
 
 namespace fs = std::filesystem;
 
@@ -46,6 +47,29 @@ std::vector<std::string> JsonFiles(const fs::path& root, const char* sub)
     std::sort(out.begin(), out.end());
     return out;
 }
+
+// Door portals whose values load but cannot work: a divisor of 0, sample counts and depth
+// bits no render texture has, a portal nobody can cross. Errors fail the check; warnings do not.
+const bool kPortalRules = [] {
+    engine::ContentRules::Register("Teleporter", [](const engine::PlanComponent& component,
+                                                    std::vector<engine::ContentRules::Finding>& out) {
+        if (!component.fields) return; // every value at its default, which works
+        Teleporter::Settings settings;
+        for (const engine::PlanField& f : *component.fields) {
+            const std::string& n = f.field->name;
+            if (n == "downScale") settings.downScale = f.value.get<int>();
+            else if (n == "antiAlising") settings.antiAlising = f.value.get<int>();
+            else if (n == "depthBuffer") settings.depthBuffer = f.value.get<int>();
+            else if (n == "teleportThresholdNear") settings.teleportThresholdNear = f.value.get<float>();
+            else if (n == "teleportThresholdFar") settings.teleportThresholdFar = f.value.get<float>();
+            else if (n == "angleThreshold") settings.angleThreshold = f.value.get<float>();
+            else if (n == "forwardDestination" || n == "backDestination") settings.hasDestination |= !f.value.is_null();
+        }
+        for (const Teleporter::SettingsProblem& problem : Teleporter::CheckSettings(settings))
+            out.push_back({problem.error, problem.field, problem.reason});
+    });
+    return true;
+}();
 
 } // namespace
 
@@ -102,7 +126,10 @@ int main(int argc, char** argv)
         engine::AssetDatabase::Clear();
         engine::Content::SetEditionFolder(edition.empty() ? std::string() : "editions/" + edition);
         if (!edition.empty()) std::cout << "validate-content: edition " << edition << "\n";
-        for (const std::string& s : scenes) engine::SceneLoader::Prepare(s);
+        // The content rules judge a scene's own values, which no edition changes: once is enough.
+        for (const std::string& s : scenes)
+            if (const auto plan = engine::SceneLoader::Prepare(s); plan && edition == editions.front())
+                engine::ContentRules::Check(*plan);
         if (edition.empty()) continue;
         // Assets are made as objects too, so their field values are assigned as the game would.
         for (const std::string& a : JsonFiles(root / "editions" / edition, "")) {
@@ -112,11 +139,8 @@ int main(int argc, char** argv)
     }
     engine::Content::SetEditionFolder(
         std::string("editions/") + Configuration::EditionName(Configuration::kBuiltEdition));
-    for (const std::string& t : templates) {
-        // What the loaders cannot know: a plate puzzle needs each of its plates once.
-        if (auto plan = engine::SceneLoader::PrepareTemplate(t))
-            for (const std::string& problem : PressurePlatePuzzleSolver::CheckPlates(*plan)) engine::Log::Error(problem);
-    }
+    for (const std::string& t : templates)
+        if (const auto plan = engine::SceneLoader::PrepareTemplate(t)) engine::ContentRules::Check(*plan);
     for (const std::string& a : assets) engine::AssetDatabase::LoadAsset(a, typeid(engine::DataAsset));
     // Sound groups, playlists and buses, with every clip they name (generated ones included).
     engine::AudioService::Initialize();

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/ProcessState.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
@@ -248,6 +249,8 @@ RenderPassTimer::~RenderPassTimer()
     RenderSystem::current.passMs[static_cast<int>(pass_)] += static_cast<double>(end - beginNs_) / 1e6;
 }
 
+ENGINE_PROCESS_STATE("RenderSystemListeners", Objects, [] { RenderSystem::beforeCameras.Clear(); })
+
 bool RenderSystem::hasContext() { return SDL_GL_GetCurrentContext() != nullptr; }
 
 std::string RenderSystem::rendererName()
@@ -291,6 +294,7 @@ Matrix4x4 RenderSystem::GLProjection(const Camera& camera)
 
 void RenderSystem::Render()
 {
+    beforeCameras.Invoke();
     if (!hasContext()) return;
     g_frameBegin = Clock::now();
     current = Stats{};

@@ -8,8 +8,9 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/math/Matrix4x4.h"
+#include "engine/core/Callbacks.h"
 #include "engine/core/EngineSystem.h"
+#include "engine/math/Matrix4x4.h"
 
 namespace engine {
 
@@ -75,6 +76,10 @@ public:
     // Draws a target texture only where the screen-space surfaces that show it cover the screen
     // (see TargetArea); off compares against the full drawing.
     static inline bool limitTargetsToWhatIsSeen = true;
+    // Raised as each frame's drawing begins, after every update and late update, and also when
+    // nothing is drawn: what must follow the cameras' final poses goes here (a portal's
+    // cameras copy the player's), so it never lags a camera moved in a late update.
+    static inline Callbacks<> beforeCameras;
 
 private:
     struct PixelRect {

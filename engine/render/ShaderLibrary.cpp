@@ -191,6 +191,19 @@ void main() {
 }
 )";
 
+// A puzzle pillar's light: lit like the pillar, glowing in "_color" (lower case, the light's
+// own tint beside the surface's "_Color").
+const char* kIndicatorFragment = R"(
+uniform float _Glossiness;
+uniform vec4 _color;
+void main() {
+    vec4 base = BaseColor();
+    vec3 n = FacingNormal();
+    vec3 c = Lighting(base.rgb * _color.rgb, n, vWorldPos, _Glossiness) + _color.rgb * 0.6;
+    fragColor = FinalColor(vec4(ApplyFog(c, vWorldPos), base.a));
+}
+)";
+
 // A pressure plate's indicators: the ring glows with "_pressure" (0 empty, 1 full), and the
 // volume above it is an additive column whose strength follows it.
 const char* kPressureFragment = R"(
@@ -404,6 +417,8 @@ std::vector<ShaderDefinition> BuiltinShaderDefinitions()
     d.push_back({"Beacon", kStandardVertex, lit + kBeaconFragment,
                  LitProperties({FloatProp("_isComplete", 0.0f),
                                 ColorProp("_CompleteColor", Color{0.3f, 1.0f, 0.5f, 1.0f})})});
+    d.push_back({"Indicator", kStandardVertex, lit + kIndicatorFragment,
+                 LitProperties({ColorProp("_color", Color{1.0f, 0.0f, 0.0f, 1.0f})})});
     d.push_back({"PressureIndicator", kStandardVertex, lit + kPressureFragment,
                  LitProperties({FloatProp("_pressure", 0.0f), ColorProp("_GlowColor", Color{0.3f, 0.9f, 1.0f, 1.0f})})});
     d.push_back(Blended({"PressureIndicator/Volume", kStandardVertex, surface + kPressureVolumeFragment,

@@ -1,25 +1,23 @@
 #include "game/core/Configuration.h"
 
+#include <string>
+#include <utility>
+
 #include "engine/audio/AudioService.h"
 #include "engine/core/ProcessState.h"
 #include "engine/data/Content.h"
 #include "engine/platform/Application.h"
 #include "engine/query/WalkActions.h"
-
-#include <string>
-#include <utility>
 #include "game/core/Constants.h"
 #include "game/core/SaveData.h"
 
 using namespace engine;
 using Mode = Configuration::CAMERA_CONTROL_MODE;
 
-namespace {
-bool IsSingleFinger(Mode mode)
+bool Configuration::IsSingleFinger(CAMERA_CONTROL_MODE mode)
 {
     return mode == Mode::MOBILE_TOUCH || mode == Mode::WINDOWS_MOUSE_ONLY || mode == Mode::MOBILE_TOUCH_DOORS_ONLY;
 }
-} // namespace
 
 void Configuration::Initialize() { InitializeAs(kBuiltEdition); }
 

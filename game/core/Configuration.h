@@ -63,6 +63,8 @@ public:
     static float GetMasterVolumeLinear();
     static float GetMasterVolumeAdjusted();
     static bool CameraMovementIsSingleFinger();
+    // The modes that steer the camera with one finger (or the mouse standing in for it).
+    static bool IsSingleFinger(CAMERA_CONTROL_MODE mode);
     static DEMO_TYPE GetDemoType();
 
     // Debug setters: nothing happens unless Constants::ENABLE_DEBUG_FEATURES is set.

@@ -5,7 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
-#include "engine/data/PreparedScene.h"
+#include "engine/data/ContentRules.h"
 #include "engine/data/TypeRegistry.h"
 #include "game/physics/PressurePlate.h"
 
@@ -16,6 +16,27 @@ ENGINE_ENUM(PressurePlatePuzzleSolver::PUZZLE_MODE, PRESS_ALL_ONCE, PRESS_ALL_ON
             PRESS_ALL_SIMULTANEOUSLY, PRESS_ALL_ORDERED)
 ENGINE_FIELDS(PressurePlatePuzzleSolver, PuzzleSolverBase, pressurePlates, puzzleMode, timeValidUntilSolved)
 ENGINE_STATE(PressurePlatePuzzleSolver, currentTimeValid, nextOrderedPlateIndex, isSolved, puzzleCompletion)
+
+namespace {
+
+// A plate puzzle needs each of its plates once: a missing one can never be pressed, and one
+// named twice counts its presses twice.
+const bool kRules = [] {
+    ContentRules::Register("PressurePlatePuzzleSolver", [](const PlanComponent& c, std::vector<ContentRules::Finding>& out) {
+        const nlohmann::json* plates = ContentRules::Field(c, "pressurePlates");
+        if (!plates || !plates->is_array()) return;
+        for (size_t k = 0; k < plates->size(); ++k) {
+            const std::string at = "entry " + std::to_string(k);
+            const auto seen = plates->begin() + static_cast<std::ptrdiff_t>(k);
+            if ((*plates)[k].is_null()) out.push_back({true, "pressurePlates", at + " names no plate"});
+            else if (std::find(plates->begin(), seen, (*plates)[k]) != seen)
+                out.push_back({true, "pressurePlates", at + " names a plate the list already has"});
+        }
+    });
+    return true;
+}();
+
+} // namespace
 
 void PressurePlatePuzzleSolver::Start()
 {
@@ -139,27 +160,3 @@ float PressurePlatePuzzleSolver::GetCompletionPercentage()
     return puzzleCompletion;
 }
 
-std::vector<std::string> PressurePlatePuzzleSolver::CheckPlates(const PreparedScene& scene)
-{
-    std::vector<std::string> problems;
-    const TypeInfo* solverType = TypeRegistry::FindByName("PressurePlatePuzzleSolver");
-    for (const PlanObject& object : scene.objects) {
-        for (uint32_t i = 0; i < object.componentCount; ++i) {
-            const PlanComponent& component = scene.components[object.firstComponent + i];
-            if (component.type != solverType || !component.fields) continue;
-            for (const PlanField& field : *component.fields) {
-                if (field.field->name != "pressurePlates" || !field.value.is_array()) continue;
-                const auto& plates = field.value;
-                for (size_t k = 0; k < plates.size(); ++k) {
-                    const std::string where = scene.path + ": \"" + object.name + "\" PressurePlatePuzzleSolver.pressurePlates[" +
-                                              std::to_string(k) + "]";
-                    if (plates[k].is_null()) problems.push_back(where + " names no plate");
-                    else if (std::find(plates.begin(), plates.begin() + static_cast<std::ptrdiff_t>(k), plates[k]) !=
-                             plates.begin() + static_cast<std::ptrdiff_t>(k))
-                        problems.push_back(where + " names a plate the list already has");
-                }
-            }
-        }
-    }
-    return problems;
-}

@@ -3,15 +3,10 @@
 // deactivates plates; solved once every plate has been active together for a set time.
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "engine/core/Ref.h"
 #include "game/puzzles/PuzzleSolverBase.h"
-
-namespace engine {
-struct PreparedScene;
-}
 
 class PhysicsObject;
 class PlayerAvatar;
@@ -51,10 +46,6 @@ public:
 
     void Start() override;
     void OnDestroy() override;
-
-    // What a content check finds wrong with the plates of a solver written in `scene` (none
-    // entries, a plate named twice): one line each, naming the file and the object.
-    static std::vector<std::string> CheckPlates(const engine::PreparedScene& scene);
 
 private:
     void DeactivateIfEmpty(PressurePlate& plate);

@@ -56,12 +56,15 @@ ENGINE_FIELDS(PlayerMoveAndLookController, engine::Component, keyboardMovementSp
 
 namespace {
 
-bool IsSingleFingerMode(Mode mode)
-{
-    return mode == Mode::MOBILE_TOUCH || mode == Mode::WINDOWS_MOUSE_ONLY || mode == Mode::MOBILE_TOUCH_DOORS_ONLY;
-}
-
 Vector3 Horizontal(Vector3 v) { return {v.x, 0.0f, v.z}; }
+
+template <class Zone> Zone* FirstZone(const std::vector<RaycastHit>& hits, bool (*accept)(const Zone&) = nullptr)
+{
+    for (const RaycastHit& hit : hits)
+        if (const Collider* c = hit.collider.get())
+            if (Zone* zone = c->GetComponent<Zone>(); zone && (!accept || accept(*zone))) return zone;
+    return nullptr;
+}
 
 const char* StateName(State s)
 {
@@ -91,6 +94,11 @@ const bool kQueries = [] {
     WalkQueries::Register("player.radius", withController([](Controller& c) {
         const Vector3 d = Horizontal(c.transform().position() - Controller::GetGlobalCenterOfRotation());
         return QueryResult::Of(WalkValue::Number(d.magnitude()));
+    }));
+    WalkQueries::Register("player.puzzleDistance", withController([](Controller& c) {
+        const PillarZoomZone* pillar = c.currentPillarZoomZone.get();
+        if (!pillar) return QueryResult::Fail("the camera is at no pillar");
+        return QueryResult::Of(WalkValue::Number(Vector3::Distance(c.transform().position(), pillar->GetCenterOfSolutionPosition())));
     }));
     WalkQueries::Register("player.zone", withController([](Controller& c) {
         const Component* zone = c.currentDoorPuzzleZoomZone.get();
@@ -125,7 +133,7 @@ float Controller::MoveDuration(float distance) const
     return Mathf::Lerp(moveDurationMinAdjusted, moveDurationMaxAdjusted, Mathf::Clamp01(distance));
 }
 
-bool Controller::SingleFinger() const { return IsSingleFingerMode(Configuration::GetCameraControlMode()); }
+bool Controller::SingleFinger() const { return Configuration::IsSingleFinger(Configuration::GetCameraControlMode()); }
 
 Transform* Controller::CameraTransform() const
 {
@@ -161,7 +169,7 @@ void Controller::ApplyModeValues()
     const Mode mode = Configuration::GetCameraControlMode();
     // A desktop plays the single-finger modes with the mouse: the left button is the finger and
     // the wheel pinches.
-    Input::mouseAsTouch = IsSingleFingerMode(mode);
+    Input::mouseAsTouch = Configuration::IsSingleFinger(mode);
     switch (mode) {
     case Mode::MOBILE_TOUCH:
     case Mode::WINDOWS_MOUSE_ONLY:
@@ -218,7 +226,7 @@ void Controller::RegisterRecognizers()
     const Mode mode = Configuration::GetCameraControlMode();
     registeredMode_ = mode;
     recognizersRegistered_ = true;
-    if (IsSingleFingerMode(mode)) {
+    if (Configuration::IsSingleFinger(mode)) {
         tapGesture_ = std::make_shared<TapGestureRecognizer>();
         tapGesture_->SetRequiredTouches(1);
         tapGesture_->movementThresholdInches = 0.05f;
@@ -586,24 +594,12 @@ Controller::TapTarget Controller::ChooseTapTarget(const Ray& ray, GestureRecogni
     const float radius = interaction ? interaction->directSphereCastRadius : kInteractionDefaultRadius;
     const std::vector<RaycastHit> hits =
         Physics::SphereCastAll(ray, radius, maxZoomZoneRaycastDistance, Constants::LAYERMASK_CAMERA_ZOOM_ZONE);
-    for (const RaycastHit& hit : hits)
-        if (const Collider* c = hit.collider.get())
-            if (auto* zone = c->GetComponent<DoorPuzzleZoomZone>(); zone && zone->IsFacingZoomZone()) {
-                doorPuzzleZone = zone;
-                return TapTarget::DOOR_PUZZLE_ZONE;
-            }
-    for (const RaycastHit& hit : hits)
-        if (const Collider* c = hit.collider.get())
-            if (auto* zone = c->GetComponent<PillarZoomZone>()) {
-                pillarZone = zone;
-                return TapTarget::PILLAR_ZONE;
-            }
-    for (const RaycastHit& hit : hits)
-        if (const Collider* c = hit.collider.get())
-            if (auto* zone = c->GetComponent<DoorZoomZone>()) {
-                doorZone = zone;
-                return TapTarget::DOOR_ZONE;
-            }
+    // One pass per kind, in the order of the hits; the first kind found wins, wherever along the
+    // ray it lies.
+    if ((doorPuzzleZone = FirstZone<DoorPuzzleZoomZone>(hits, [](const DoorPuzzleZoomZone& z) { return z.IsFacingZoomZone(); })))
+        return TapTarget::DOOR_PUZZLE_ZONE;
+    if ((pillarZone = FirstZone<PillarZoomZone>(hits))) return TapTarget::PILLAR_ZONE;
+    if ((doorZone = FirstZone<DoorZoomZone>(hits))) return TapTarget::DOOR_ZONE;
     return TapTarget::NONE;
 }
 
@@ -857,6 +853,9 @@ Routine Controller::SetFirstDoorZoomZone()
 {
     DoorZoomZone* found = nullptr;
     while (!(found = PlaySpace::GetCurrentPlaySpace() ? FindDoorZoomZone(true) : nullptr)) co_await NextFrame();
+    // A door that appears later (after the logical puzzles of a play space the game resumed in)
+    // must not fly the camera while another flight holds it.
+    co_await WaitWhile([this] { return cameraAnimation_.IsRunning(); });
     currentDoorZoomZone = found;
     // Flown here rather than through StartCameraAnimation, so it is not the recorded animation;
     // any animation started meanwhile stops it.

@@ -70,8 +70,9 @@ public:
     bool finishedSolvedAnimation = false;
     engine::Vector3 puzzleMeshParentStartPosition;
     engine::Vector3 currentRandomPos;
-    std::shared_ptr<engine::Material> meshMaterial; // the pieces' one shared copy
+    std::unique_ptr<engine::Material> meshMaterial; // the pieces' one shared copy
     bool supportsReset = false;
+    float assembly = 0.0f; // where the last placement left the pieces: 0 scattered .. 1 assembled
 
     bool IsSolved() override { return isSolved; }
     float GetCompletionPercentage() override { return isSolved ? 1.0f : 0.0f; }
@@ -88,4 +89,38 @@ public:
     // Where a camera at `cameraPosition` looking along `cameraForward` stands; borders count
     // as inside.
     ViewGeometry Evaluate(engine::Vector3 cameraPosition, engine::Vector3 cameraForward) const;
+
+    PerspectivePuzzleSolver();
+    ~PerspectivePuzzleSolver() override;
+    void Start() override;
+    void Update() override;
+
+    // Scatters the pieces again and makes the puzzle solvable; stops a solved animation that
+    // is still running and removes the replacement it showed.
+    void Reset();
+    // Counts as solved without the animation or the solved event, and hides the pieces one per
+    // frame.
+    void SetAsSolvedAndHide();
+    // Pieces at 1 - n of the way to assembled, with glow, jitter and swell `s`.
+    void MovePiecesHelper(float normalizedDistanceWithinNearbyZone, float normalizedTime);
+    // The haptic hook: nothing vibrates.
+    void Vibrate(float intensity) { (void)intensity; }
+
+    UpdateMeshPerspective* Meshes() const;
+    // The instance of puzzleMeshSolutionReplacement shown after the solve, or none.
+    engine::SceneObject* Replacement() const;
+
+private:
+    engine::Routine StartSequence();
+    engine::Routine SolvedAnimation(float startNormalizedDistance);
+    engine::Routine ResetRoutine();
+    engine::Routine HideRoutine();
+    void ShareOneMaterial();
+    void StopRumble();
+    void LowerRumble(float step); // the rumble's volume by `step` towards 0, this frame
+    engine::Camera* ViewingCamera();
+
+    engine::RoutineHandle solvedAnimation_;
+    engine::RoutineHandle pieceRoutine_; // the reset's or the hide's reveal, one at a time
+    engine::Ref<engine::SceneObject> replacement_;
 };

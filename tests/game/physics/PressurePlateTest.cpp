@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/data/AssetDatabase.h"
 #include "engine/data/Content.h"
+#include "engine/data/ContentRules.h"
 #include "engine/scene/Instantiate.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/data/SceneLoader.h"
@@ -313,10 +314,10 @@ TEST_F(PressurePlateTest, TheContentCheckRejectsMissingAndRepeatedPlates)
     Content::SetRoot(dir.str());
     const auto plan = SceneLoader::PrepareTemplate("templates/Plates.json");
     ASSERT_NE(plan, nullptr);
-    const std::vector<std::string> problems = PressurePlatePuzzleSolver::CheckPlates(*plan);
-    ASSERT_EQ(problems.size(), 2u);
-    EXPECT_NE(problems[0].find("pressurePlates[1] names no plate"), std::string::npos) << problems[0];
-    EXPECT_NE(problems[1].find("pressurePlates[2] names a plate the list already has"), std::string::npos) << problems[1];
+    EXPECT_EQ(ContentRules::Check(*plan), 2);
+    EXPECT_TRUE(Log::Contains("entry 1 names no plate"));
+    EXPECT_TRUE(Log::Contains("entry 2 names a plate the list already has"));
+    EXPECT_FALSE(Log::Contains("entry 0"));
 }
 
 } // namespace

@@ -131,9 +131,13 @@ TEST_F(ControllerTest, TapAimsAtTheOpenPortalThenZonesInTheirOrder)
         SetUp();
         MakePlaySpace(c.canExitForwards);
         space->allDoorPuzzlesSolved = c.doorSolved;
-        Make("Portal", space->sceneObject())->AddComponent<BoxCollider>()->size = {1.2f, 2.4f, 0.1f};
-        space->sceneObject()->transform().Find("Portal")->sceneObject()->AddComponent<Teleporter>();
-        space->sceneObject()->transform().Find("Portal")->SetPosition({0, 1, 0});
+        SceneObject* portalObject = Make("Portal", space->sceneObject(), false);
+        portalObject->transform().SetPosition({0, 1, 0});
+        Teleporter* portal = portalObject->AddComponent<Teleporter>();
+        portal->colliderSize = {1.2f, 2.3f};
+        portal->colliderSizeZ = 0.2f;
+        portal->forwardDestination = Make("Arrival")->AddComponent<Teleporter>(); // its trigger is on with a destination
+        portalObject->SetActive(true);
         MakeZone<DoorZoomZone>("Door Zone", {0, 1, 0.3f}, {1.8f, 2.6f, 0.4f});
         if (c.doorPuzzleZone) MakeZone<DoorPuzzleZoomZone>("Lock Zone", {0, 1, -0.6f}, {0.5f, 0.5f, 0.2f}, c.seenFromBehind ? 180.0f : 0.0f);
         if (c.pillarZone) MakeZone<PillarZoomZone>("Pillar Zone", {0, 1, -1.0f}, {0.5f, 0.5f, 0.2f});
@@ -324,6 +328,21 @@ TEST_F(ControllerTest, ThePillarMoveGoesStraightToOneDrawnDistance)
     EXPECT_GE(-end, 1.75f - 1e-4f); // the draw lies beyond the solvable distance
     EXPECT_LE(-end, 3.0f + 1e-4f);
     EXPECT_EQ(controller->singleTouchState, State::NORMAL);
+}
+
+// A door that appears while another flight runs (the door of a play space the game resumed
+// in comes after its logical puzzles) waits for that flight to end.
+TEST_F(ControllerTest, TheFirstDoorViewWaitsForARunningFlight)
+{
+    MakePlaySpace(true);
+    Place({0, 1, -4});
+    controller->StartCameraAnimation(controller->GoingAwayFromPillarAnimation(0.5f));
+    MakeZone<DoorZoomZone>("Door Zone", {0, 1, 0}, {1.8f, 2.6f, 0.4f}, 0.0f, space->sceneObject());
+    Step(3);
+    EXPECT_EQ(controller->currentDoorZoomZone.get(), nullptr);
+    FramesOfAnimation();
+    Step();
+    EXPECT_NE(controller->currentDoorZoomZone.get(), nullptr);
 }
 
 TEST_F(ControllerTest, AnotherAnimationStopsTheFirstDoorView)

@@ -138,14 +138,15 @@ TEST_F(PlaySpaceTest, LeavingRemovesTheLogicalPuzzlesAndStopsTheProgression)
 {
     MakePlaySpace("templates/world/DoorGroup.json", "templates/world/LogicalGroup.json");
     space->PlayerEnter();
-    PuzzleManagerLogical* first = space->logicalPuzzleManagerInstance.get();
-    ASSERT_NE(first, nullptr);
+    Ref<PuzzleManagerLogical> first = space->logicalPuzzleManagerInstance;
+    ASSERT_TRUE(first);
     Step(5);
     EXPECT_EQ(space->phase, Phase::LOGICAL_PUZZLES);
 
     space->PlayerExit();
     Step(3);
     EXPECT_FALSE(space->logicalPuzzleManagerInstance);
+    EXPECT_TRUE(first.IsNone()); // destroyed, so the next visit makes its own
     EXPECT_EQ(space->logicalPuzzleManagerParent->childCount(), 0u);
     EXPECT_EQ(space->phase, Phase::DORMANT);
     EXPECT_FALSE(space->doorPuzzleManagerInstance);
@@ -153,7 +154,6 @@ TEST_F(PlaySpaceTest, LeavingRemovesTheLogicalPuzzlesAndStopsTheProgression)
     space->PlayerEnter();
     PuzzleManagerLogical* second = space->logicalPuzzleManagerInstance.get();
     ASSERT_NE(second, nullptr);
-    EXPECT_NE(second, first);
     // Each visit's dissolve waits 3 s and lasts 2 s. The first visit's ends 8 frames before the
     // second's: its group is gone, and it must not speak for the second visit's group.
     auto* pillar = second->GetComponentInChildren<PuzzleSolverDoor>();
