@@ -170,39 +170,37 @@ void Controller::ApplyModeValues()
     // A desktop plays the single-finger modes with the mouse: the left button is the finger and
     // the wheel pinches.
     Input::mouseAsTouch = Configuration::IsSingleFinger(mode);
+    struct Values {
+        float pinch, speed, pillarOut, puzzleOut, moveMin, moveMax, throughDoor, rotateAfterDoor;
+    };
+    const Values plain{0.0f, 0.0f, pillarZoomOutTime, puzzleZoomOutTime, moveDurationMin, moveDurationMax, moveThroughDoorTime,
+                       rotateAfterDoorTime};
+    Values v{1.0f, 10.0f, 2.0f, 1.0f, 1.0f, 2.0f, 4.0f, 1.5f}; // the other modes keep the initial values
     switch (mode) {
     case Mode::MOBILE_TOUCH:
+        v = plain;
+        v.pinch = pinchZoomMultiplier;
+        v.speed = touchLongPressSensitivity;
+        break;
     case Mode::WINDOWS_MOUSE_ONLY:
-        pinchSensitivity = mode == Mode::MOBILE_TOUCH ? pinchZoomMultiplier : scrollWheelSensitivity;
-        moveSpeed = mode == Mode::MOBILE_TOUCH ? touchLongPressSensitivity : mouseLongPressSensitivity;
-        pillarZoomOutTimeAdjusted = pillarZoomOutTime;
-        puzzleZoomOutTimeAdjusted = puzzleZoomOutTime;
-        moveDurationMinAdjusted = moveDurationMin;
-        moveDurationMaxAdjusted = moveDurationMax;
-        moveThroughDoorTimeAdjusted = moveThroughDoorTime;
-        rotateAfterDoorTimeAdjusted = rotateAfterDoorTime;
+        v = plain;
+        v.pinch = scrollWheelSensitivity;
+        v.speed = mouseLongPressSensitivity;
         break;
     case Mode::MOBILE_TOUCH_DOORS_ONLY:
-        pinchSensitivity = pinchZoomMultiplier;
-        moveSpeed = touchLongPressSensitivity;
-        pillarZoomOutTimeAdjusted = pillarZoomOutTimeDoorsOnly;
-        puzzleZoomOutTimeAdjusted = puzzleZoomOutTimeDoorsOnly;
-        moveDurationMinAdjusted = moveDurationMinDoorsOnly;
-        moveDurationMaxAdjusted = moveDurationMaxDoorsOnly;
-        moveThroughDoorTimeAdjusted = moveThroughDoorTimeDoorsOnly;
-        rotateAfterDoorTimeAdjusted = rotateAfterDoorTimeDoorsOnly;
+        v = {pinchZoomMultiplier,      touchLongPressSensitivity, pillarZoomOutTimeDoorsOnly,   puzzleZoomOutTimeDoorsOnly,
+             moveDurationMinDoorsOnly, moveDurationMaxDoorsOnly,  moveThroughDoorTimeDoorsOnly, rotateAfterDoorTimeDoorsOnly};
         break;
-    default:
-        pinchSensitivity = 1.0f;
-        moveSpeed = 10.0f;
-        pillarZoomOutTimeAdjusted = 2.0f;
-        puzzleZoomOutTimeAdjusted = 1.0f;
-        moveDurationMinAdjusted = 1.0f;
-        moveDurationMaxAdjusted = 2.0f;
-        moveThroughDoorTimeAdjusted = 4.0f;
-        rotateAfterDoorTimeAdjusted = 1.5f;
-        break;
+    default: break;
     }
+    pinchSensitivity = v.pinch;
+    moveSpeed = v.speed;
+    pillarZoomOutTimeAdjusted = v.pillarOut;
+    puzzleZoomOutTimeAdjusted = v.puzzleOut;
+    moveDurationMinAdjusted = v.moveMin;
+    moveDurationMaxAdjusted = v.moveMax;
+    moveThroughDoorTimeAdjusted = v.throughDoor;
+    rotateAfterDoorTimeAdjusted = v.rotateAfterDoor;
 }
 
 void Controller::OnEnable() { RegisterRecognizers(); }

@@ -7,15 +7,20 @@
 #include "engine/core/Random.h"
 #include "engine/gestures/GestureService.h"
 #include "engine/gestures/ScaleGestureRecognizer.h"
+#include "engine/core/Screen.h"
+#include "engine/gestures/TapGestureRecognizer.h"
 #include "engine/input/Input.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "game/core/Configuration.h"
 #include "game/core/Constants.h"
 #include "game/core/Events.h"
 #include "game/player/DoorPuzzleZoomZone.h"
 #include "game/player/DoorZoomZone.h"
+#include "game/physics/PhysicsObject.h"
+#include "game/player/PhysicsObjectInteraction.h"
 #include "game/player/PillarZoomZone.h"
 #include "game/player/PlayerMoveAndLookController.h"
 #include "game/world/PlaySpace.h"
@@ -30,16 +35,26 @@ using Mode = CameraControlMode;
 using Target = Controller::TapTarget;
 
 struct PlayerMoveAndLookControllerProbe {
-    static Target Choose(Controller& c, const Ray& ray)
+    static Target Choose(Controller& c, const Ray& ray, GestureRecognizer* gesture)
     {
         DoorPuzzleZoomZone* a = nullptr;
         PillarZoomZone* b = nullptr;
         DoorZoomZone* d = nullptr;
-        return c.ChooseTapTarget(ray, nullptr, a, b, d);
+        return c.ChooseTapTarget(ray, gesture, a, b, d);
     }
 };
 
 namespace {
+
+// A finished one-finger tap at a screen point.
+struct FakeTap : TapGestureRecognizer {
+    explicit FakeTap(Vector2 at)
+    {
+        GestureTouch t;
+        t.position = t.startPosition = t.previousPosition = at;
+        touches_.push_back(t);
+    }
+};
 
 // A pinch the test steers by hand.
 struct FakeScale : ScaleGestureRecognizer {
@@ -115,6 +130,7 @@ TEST_F(ControllerTest, TapAimsAtTheOpenPortalThenZonesInTheirOrder)
         bool seenFromBehind;
         bool pillarZone; // nearer than the door puzzle zone, at z = -1.0
         Target expected;
+        bool crate = false; // a crate to pick up in front of the zones, at z = -1.4
     };
     const Case cases[] = {
         {"open portal in reach", true, true, -2.0f, true, false, true, Target::DOOR_EXIT},
@@ -124,6 +140,7 @@ TEST_F(ControllerTest, TapAimsAtTheOpenPortalThenZonesInTheirOrder)
         {"door puzzle zone wins over a nearer pillar", false, true, -2.0f, true, false, true, Target::DOOR_PUZZLE_ZONE},
         {"door puzzle zone seen from behind", false, true, -2.0f, true, true, true, Target::PILLAR_ZONE},
         {"only the door zone", false, true, -2.0f, false, false, false, Target::DOOR_ZONE},
+        {"a crate in front takes the tap", false, true, -2.0f, true, false, true, Target::PHYSICS_OBJECT, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -141,9 +158,23 @@ TEST_F(ControllerTest, TapAimsAtTheOpenPortalThenZonesInTheirOrder)
         MakeZone<DoorZoomZone>("Door Zone", {0, 1, 0.3f}, {1.8f, 2.6f, 0.4f});
         if (c.doorPuzzleZone) MakeZone<DoorPuzzleZoomZone>("Lock Zone", {0, 1, -0.6f}, {0.5f, 0.5f, 0.2f}, c.seenFromBehind ? 180.0f : 0.0f);
         if (c.pillarZone) MakeZone<PillarZoomZone>("Pillar Zone", {0, 1, -1.0f}, {0.5f, 0.5f, 0.2f});
+        auto* interaction = Make("Interaction", rig)->AddComponent<PhysicsObjectInteraction>();
+        interaction->Initialize();
+        controller->physicsObjectInteraction = interaction;
+        if (c.crate) {
+            SceneObject* crate = Make("Crate");
+            // Turned to show the camera its face, as a crate's touchable side must be.
+            crate->transform().SetPositionAndRotation({0, 1, -1.4f}, Quaternion::Euler(0, 180, 0));
+            crate->transform().SetLocalScale({0.3f, 0.3f, 0.3f});
+            crate->AddComponent<BoxCollider>();
+            crate->AddComponent<Rigidbody>()->isKinematic = true;
+            crate->AddComponent<PhysicsObject>();
+        }
         Place({0, 1, c.cameraZ});
         Step(); // zones wake (the door puzzle zone keeps only to its modes) and physics sees them
-        EXPECT_EQ(PlayerMoveAndLookControllerProbe::Choose(*controller, Ray(cam->position(), Vector3::forward)), c.expected);
+        FakeTap tap({Screen::width * 0.5f, Screen::height * 0.5f});
+        EXPECT_EQ(PlayerMoveAndLookControllerProbe::Choose(*controller, Ray(cam->position(), Vector3::forward), &tap), c.expected);
+        EXPECT_EQ(interaction->hitSomething, c.crate);
     }
 }
 
