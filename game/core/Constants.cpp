@@ -1,6 +1,7 @@
 #include "game/core/Constants.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/ProcessState.h"
 #include "engine/data/LayerMask.h"
 #include "engine/data/ProjectSettings.h"
@@ -22,6 +23,12 @@ const bool kFollowsLayerTable = [] {
     return true;
 }();
 } // namespace
+
+void Constants::PutOnZoomZoneLayer(engine::SceneObject& object)
+{
+    EnsureInitialized();
+    if (LAYERINDEX_CAMERA_ZOOM_ZONE >= 0) object.layer = LAYERINDEX_CAMERA_ZOOM_ZONE;
+}
 
 void Constants::Initialize()
 {

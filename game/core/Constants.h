@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+namespace engine {
+class SceneObject;
+}
+
 class Constants {
 public:
     static inline bool ENABLE_DEBUG_FEATURES = true;
@@ -27,6 +31,9 @@ public:
     // Sets every field to its value; the first call reports a missing zoom-zone layer (one
     // error line).
     static void Initialize();
+    // Puts a zoom zone's object on the zoom-zone layer (scene data may forget it; a zone off its
+    // layer is never hit by the tap's cast).
+    static void PutOnZoomZoneLayer(engine::SceneObject& object);
     static void EnsureInitialized();
     static void Reset();
 

@@ -16,11 +16,7 @@ using namespace engine;
 
 ENGINE_FIELDS(DoorPuzzleZoomZone, engine::Component, controlModes, zoomToTransform, puzzleBase, doorPuzzles, puzzleSolved)
 
-void DoorPuzzleZoomZone::Awake()
-{
-    Constants::EnsureInitialized();
-    if (Constants::LAYERINDEX_CAMERA_ZOOM_ZONE >= 0) sceneObject()->layer = Constants::LAYERINDEX_CAMERA_ZOOM_ZONE;
-}
+void DoorPuzzleZoomZone::Awake() { Constants::PutOnZoomZoneLayer(*sceneObject()); }
 
 void DoorPuzzleZoomZone::Start()
 {

@@ -10,11 +10,7 @@ using namespace engine;
 
 ENGINE_FIELDS(DoorZoomZone, engine::Component)
 
-void DoorZoomZone::Awake()
-{
-    Constants::EnsureInitialized();
-    if (Constants::LAYERINDEX_CAMERA_ZOOM_ZONE >= 0) sceneObject()->layer = Constants::LAYERINDEX_CAMERA_ZOOM_ZONE;
-}
+void DoorZoomZone::Awake() { Constants::PutOnZoomZoneLayer(*sceneObject()); }
 
 void DoorZoomZone::Start()
 {

@@ -24,12 +24,7 @@ namespace {
 template <class T> T* OnSelfOrAncestor(const SceneObject& object) { return object.GetComponentInParent<T>(true); }
 } // namespace
 
-// Scene data may forget the layer; a zone off its layer is never hit by the tap's cast.
-void PillarZoomZone::Awake()
-{
-    Constants::EnsureInitialized();
-    if (Constants::LAYERINDEX_CAMERA_ZOOM_ZONE >= 0) sceneObject()->layer = Constants::LAYERINDEX_CAMERA_ZOOM_ZONE;
-}
+void PillarZoomZone::Awake() { Constants::PutOnZoomZoneLayer(*sceneObject()); }
 
 void PillarZoomZone::Start()
 {

@@ -58,6 +58,12 @@ namespace {
 
 Vector3 Horizontal(Vector3 v) { return {v.x, 0.0f, v.z}; }
 
+// A zone the camera leaves becomes a tap target again.
+template <class Zone> void ReEnable(Zone* zone)
+{
+    if (zone) zone->SetColliderEnabled(true);
+}
+
 template <class Zone> Zone* FirstZone(const std::vector<RaycastHit>& hits, bool (*accept)(const Zone&) = nullptr)
 {
     for (const RaycastHit& hit : hits)
@@ -150,7 +156,7 @@ void Controller::Initialize()
     const Mode mode = Configuration::GetCameraControlMode();
     if (mode != Mode::MOBILE_AR)
         if (Transform* parent = transform().parent()) parent->SetPositionAndRotation(Vector3::zero, Quaternion::identity);
-    firstDoorZoneRoutine_ = StartRoutine(SetFirstDoorZoomZone());
+    StartRoutine(SetFirstDoorZoomZone());
     maxPinchZoom_ = maxPinchZoom;
     minPinchZoom_ = minPinchZoom;
     pressurePlateZoomHeight_ = pressurePlateZoomHeight;
@@ -161,7 +167,6 @@ void Controller::Initialize()
         events->backButtonClicked.Add(this, &Controller::BackButtonClickedHandler);
         subscribed_ = true;
     }
-    initialized_ = true;
 }
 
 void Controller::ApplyModeValues()
@@ -547,18 +552,6 @@ void Controller::SwipeGesture_StateUpdated(GestureRecognizer* gesture)
 
 // ---- Taps ----
 
-void Controller::ReEnable(DoorPuzzleZoomZone* zone)
-{
-    if (zone) zone->SetColliderEnabled(true);
-}
-void Controller::ReEnable(PillarZoomZone* zone)
-{
-    if (zone) zone->SetColliderEnabled(true);
-}
-void Controller::ReEnable(DoorZoomZone* zone)
-{
-    if (zone) zone->SetColliderEnabled(true);
-}
 
 DoorZoomZone* Controller::FindDoorZoomZone(bool includeInactive) const
 {

@@ -182,9 +182,6 @@ private:
     void DoorZoneStep();
     void KeyboardMovement();
     void SetAvatarStatus(bool onFloor);
-    void ReEnable(DoorPuzzleZoomZone* zone);
-    void ReEnable(PillarZoomZone* zone);
-    void ReEnable(DoorZoomZone* zone);
     DoorZoomZone* FindDoorZoomZone(bool includeInactive) const;
     // Ends the first door view if it is still flying (a tap or another animation took over).
     void StopFirstDoorView();
@@ -203,9 +200,7 @@ private:
     bool recognizersRegistered_ = false;
 
     engine::RoutineHandle cameraAnimation_;
-    engine::RoutineHandle firstDoorZoneRoutine_;
     engine::RoutineHandle firstDoorView_;
-    bool initialized_ = false;
     bool subscribed_ = false;
     // The height the orbit last wrote: a camera placed from outside (a portal, a test's pose)
     // is taken up as it stands instead of being pulled back.
