@@ -12,6 +12,7 @@ namespace {
 struct Entry {
     std::string typeName;
     ContentRules::Rule rule;
+    ContentRules::PlanRule planRule;
 };
 
 // Filled by static initialisers only, so never reset with the process state.
@@ -31,7 +32,25 @@ std::string ObjectPath(const PreparedScene& plan, int32_t index)
 
 } // namespace
 
-void ContentRules::Register(std::string typeName, Rule rule) { Entries().push_back({std::move(typeName), std::move(rule)}); }
+void ContentRules::Register(std::string typeName, Rule rule) { Entries().push_back({std::move(typeName), std::move(rule), {}}); }
+
+void ContentRules::RegisterInPlan(std::string typeName, PlanRule rule)
+{
+    Entries().push_back({std::move(typeName), {}, std::move(rule)});
+}
+
+int64_t ContentRules::ReferencedComponent(const PreparedScene& plan, const PlanComponent& from, const nlohmann::json& ref)
+{
+    // A local reference is [object, component]: the object relative to the component's base,
+    // the component counted from 1 (0 is the transform, -1 the object itself).
+    if (!ref.is_array() || ref.size() != 2 || !ref[0].is_number_integer() || !ref[1].is_number_integer()) return -1;
+    const int64_t object = ref[0].get<int64_t>() + from.refBase;
+    const int64_t component = ref[1].get<int64_t>();
+    if (object < 0 || object >= static_cast<int64_t>(plan.objects.size()) || component < 1) return -1;
+    const PlanObject& o = plan.objects[static_cast<size_t>(object)];
+    if (component > o.componentCount) return -1;
+    return static_cast<int64_t>(o.firstComponent) + component - 1;
+}
 
 const nlohmann::json* ContentRules::Field(const PlanComponent& component, std::string_view field)
 {
@@ -59,7 +78,8 @@ int ContentRules::Check(const PreparedScene& plan)
                 const TypeInfo* judged = TypeRegistry::FindByName(e.typeName);
                 if (!judged || !component.type->IsA(*judged)) continue;
                 std::vector<Finding> findings;
-                e.rule(component, findings);
+                if (e.rule) e.rule(component, findings);
+                else e.planRule(plan, c, findings);
                 for (const Finding& f : findings) {
                     const std::string line = plan.path + ": object \"" + ObjectPath(plan, static_cast<int32_t>(o)) +
                                              "\" component " + component.type->name + " field \"" + f.field + "\": " + f.text;

@@ -3,12 +3,16 @@
 #include <algorithm>
 
 #include "engine/audio/AudioService.h"
+#include "engine/core/Lifecycle.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/data/TypeRegistry.h"
+#include "engine/query/WalkQueries.h"
+#include "engine/scene/SceneManager.h"
 #include "game/puzzles/PuzzleSolverDoor.h"
+#include "game/world/PlaySpace.h"
 
 using namespace engine;
 using Opening = PuzzleManagerDoor::DOOR_OPENING_ANIMATION_TYPE;
@@ -18,6 +22,30 @@ ENGINE_FIELDS(PuzzleManagerDoor, PuzzleManagerBase, requiresHoldingObjects, open
               doorOpeningAnimationCurve, doorOpeningAnimationDuration, doorTransform, doorPivot, visibleThroughDoor,
               secondPivot, sound_doorOpened, enforceSolveOrder)
 ENGINE_STATE(PuzzleManagerDoor, doorOpened, nextEnforcedSolveIndex)
+
+namespace {
+
+// "door.<name>.open": whether the door of the play space of that name (or the door object of
+// that name) has begun to open.
+const bool kQueries = [] {
+    WalkQueries::Register("door.", [](std::string_view rest, std::string_view) {
+        constexpr std::string_view kOpen = ".open";
+        if (rest.size() <= kOpen.size() || rest.substr(rest.size() - kOpen.size()) != kOpen)
+            return QueryResult::Fail("door." + std::string(rest) + " needs door.<name>.open");
+        const std::string_view name = rest.substr(0, rest.size() - kOpen.size());
+        for (PlaySpace* space : FindObjectsOfType<PlaySpace>(true))
+            if (space->sceneObject()->name == name) {
+                const PuzzleManagerDoor* door = space->doorPuzzleManagerInstance.get();
+                return QueryResult::Of(WalkValue::Bool(door && door->DoorOpened()));
+            }
+        for (PuzzleManagerDoor* door : FindObjectsOfType<PuzzleManagerDoor>(true))
+            if (door->sceneObject()->name == name) return QueryResult::Of(WalkValue::Bool(door->DoorOpened()));
+        return QueryResult::Fail("no play space or door named \"" + std::string(name) + "\"");
+    });
+    return true;
+}();
+
+} // namespace
 
 void PuzzleManagerDoor::Awake()
 {
