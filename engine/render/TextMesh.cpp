@@ -1,6 +1,9 @@
 #include "engine/render/TextMesh.h"
 
+#include <algorithm>
+
 #include "engine/core/Log.h"
+#include "engine/core/ProcessState.h"
 #include "engine/core/SceneObject.h"
 #include "engine/data/TypeRegistry.h"
 #include "engine/render/Mesh.h"
@@ -26,6 +29,12 @@ size_t PrefixBytes(const std::string& s, size_t count)
 
 std::string ObjectName(const Component& c) { return c.sceneObject() ? c.sceneObject()->name : std::string(); }
 
+std::vector<TextMesh*>& Enabled()
+{
+    static std::vector<TextMesh*> list;
+    return list;
+}
+
 } // namespace
 
 void TextMesh::SetText(std::string value)
@@ -34,29 +43,34 @@ void TextMesh::SetText(std::string value)
     text = std::move(value);
 }
 
-void TextMesh::Awake() { Wire(); }
+TextMesh::~TextMesh() { std::erase(Enabled(), this); }
+
+void TextMesh::OnEnable()
+{
+    if (std::find(Enabled().begin(), Enabled().end(), this) == Enabled().end()) Enabled().push_back(this);
+}
+
+void TextMesh::OnDisable() { std::erase(Enabled(), this); }
 
 void TextMesh::LateUpdate() { Rebuild(); }
 
-bool TextMesh::Wire()
+void TextMesh::RebuildOthersOn(const FontAtlas* atlas)
 {
-    SceneObject* object = sceneObject();
-    if (!object) return false;
-    // A text object needs nothing else from its author: the filter and renderer come with it.
-    if (!GetComponent<MeshFilter>()) object->AddComponent<MeshFilter>();
-    if (!GetComponent<MeshRenderer>()) object->AddComponent<MeshRenderer>();
-    return true;
+    // Walked on a copy: a rebuild adds components, and with them might come text meshes.
+    const std::vector<TextMesh*> all = Enabled();
+    for (TextMesh* other : all)
+        if (other != this && other->hasBuilt_ && other->built_.atlas == atlas) other->Rebuild();
 }
 
 bool TextMesh::Rebuild()
 {
+    SceneObject* object = sceneObject();
+    if (!object) return false;
+    // A text object needs nothing else from its author: the filter and renderer come with it.
     auto* filter = GetComponent<MeshFilter>();
+    if (!filter) filter = object->AddComponent<MeshFilter>();
     auto* renderer = GetComponent<MeshRenderer>();
-    if (!filter || !renderer) {
-        if (!warnedNoRenderer_) Log::Error("object \"", ObjectName(*this), "\" TextMesh: no MeshFilter and MeshRenderer to draw with");
-        warnedNoRenderer_ = true;
-        return false;
-    }
+    if (!renderer) renderer = object->AddComponent<MeshRenderer>();
     if (!mesh_) {
         mesh_ = std::make_shared<Mesh>();
         mesh_->name = "text";
@@ -72,6 +86,7 @@ bool TextMesh::Rebuild()
     mesh_->uv.clear();
     std::vector<uint32_t> triangles;
     quadCount_ = 0;
+    bool grew = false;
     if (!atlas) {
         if (!warnedNoFont_) Log::Error("object \"", ObjectName(*this), "\" TextMesh: no font; the text is not drawn");
         warnedNoFont_ = true;
@@ -89,7 +104,9 @@ bool TextMesh::Rebuild()
         settings.anchor = anchor;
         settings.alignment = alignment;
         settings.lineSpacing = lineSpacing;
+        const int bakesBefore = atlas->bakeCount();
         const TextLayout layout = LayOutText(*atlas, shown, Rect(0, 0, 0, 0), settings);
+        grew = atlas->bakeCount() != bakesBefore;
         const float scale = characterSize / static_cast<float>(atlas->pixelSize());
         mesh_->vertices.reserve(layout.quads.size() * 4);
         for (const TextLayout::Quad& q : layout.quads) {
@@ -120,6 +137,7 @@ bool TextMesh::Rebuild()
     built_ = std::move(key);
     hasBuilt_ = true;
     ++buildCount_;
+    if (grew) RebuildOthersOn(atlas);
     return true;
 }
 

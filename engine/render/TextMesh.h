@@ -33,11 +33,14 @@ public:
     // Changes the text; the mesh is built again only when it differs.
     void SetText(std::string value);
 
-    void Awake() override;
+    ~TextMesh() override;
+    void OnEnable() override;
+    void OnDisable() override;
     void LateUpdate() override;
 
     // Builds the mesh now when anything it was made from changed (the frame does this in
-    // LateUpdate); true when it was built.
+    // LateUpdate, so SetText shows the same frame); true when it was built. An object without
+    // a MeshFilter or MeshRenderer is given them here.
     bool Rebuild();
     // Characters drawn as quads (spaces and line breaks take none).
     int quadCount() const { return quadCount_; }
@@ -46,7 +49,8 @@ public:
     Mesh* mesh() const { return mesh_.get(); }
 
 private:
-    bool Wire();
+    // Baking glyphs can grow the atlas, which moves the uvs of every mesh built from it.
+    void RebuildOthersOn(const FontAtlas* atlas);
 
     std::shared_ptr<Mesh> mesh_;
     // What the present mesh was made from.
@@ -63,7 +67,7 @@ private:
     Key built_;
     bool hasBuilt_ = false;
     int quadCount_ = 0, buildCount_ = 0;
-    bool warnedNoFont_ = false, warnedNoRenderer_ = false, warnedLong_ = false;
+    bool warnedNoFont_ = false, warnedLong_ = false;
 };
 
 } // namespace engine
