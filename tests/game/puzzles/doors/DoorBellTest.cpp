@@ -8,6 +8,10 @@
 #include "engine/audio/AudioService.h"
 #include "engine/core/Lifecycle.h"
 #include "engine/core/Transform.h"
+#include "engine/data/AssetDatabase.h"
+#include "engine/data/Content.h"
+#include "engine/render/Camera.h"
+#include "engine/scene/Instantiate.h"
 #include "game/physics/PhysicsObject.h"
 #include "game/puzzles/PuzzleManagerDoor.h"
 #include "game/puzzles/doors/DoorPuzzleDoorBell.h"
@@ -155,6 +159,8 @@ TEST_F(DoorBellTest, ARefusedPressTravelsInAndOutAndAResetPutsAStoppedButtonBack
     Press(bells["C"]);
     EXPECT_FALSE(a->isTouched) << "C out of order undid A";
     EXPECT_EQ(ButtonZ(a), 0.0f) << "A's stopped press does not leave its button stuck in";
+    Wait(0.1f);
+    EXPECT_EQ(ButtonZ(a), 0.0f) << "nor does its travel go on";
 }
 
 TEST_F(DoorBellTest, AnAcceptedPressPlaysOutItsTravelAndEndsAnEarlierRefusedPress)
@@ -198,6 +204,30 @@ TEST_F(DoorBellTest, ABellWithoutADoorManagerSolvesTwoSecondsAfterItsPress)
     EXPECT_EQ(bell->doorOpeningTimer, 0.0f);
     Wait(0.6f);
     EXPECT_TRUE(bell->doorBell->canBeInteractedWithByPlayer);
+}
+
+TEST_F(DoorBellTest, TheTemplatesBellFacesThePlayerAndItsButtonGoesIntoTheDoor)
+{
+    Content::SetRoot(THRESHOLD_SOURCE_CONTENT_DIR);
+    SceneObject* eye = Make("Camera");
+    eye->tag = "MainCamera";
+    eye->transform().SetPosition({0, 1.3f, 0});
+    eye->AddComponent<Camera>();
+    SceneObject* root = Instantiate(AssetDatabase::LoadTemplate("templates/doors/locks/DoorBell.json"), {0, 1.3f, 1},
+                                    Quaternion::identity);
+    ASSERT_NE(root, nullptr);
+    auto* bell = root->GetComponent<DoorPuzzleDoorBell>();
+    ASSERT_TRUE(bell && bell->doorBell && bell->bellButton);
+    Step();
+    EXPECT_TRUE(bell->doorBell->IsFacingObject());
+    EXPECT_TRUE(bell->doorBell->canBeInteractedWithByPlayer);
+    const float rest = bell->bellButton->position().z;
+    Press(bell);
+    Wait(0.4f);
+    EXPECT_NEAR(bell->bellButton->position().z, rest + PuzzleSolverDoor::kButtonTravel, 1e-3f);
+    Wait(1.7f);
+    EXPECT_TRUE(bell->IsSolved());
+    EXPECT_NEAR(bell->bellButton->position().z, rest, 1e-4f);
 }
 
 } // namespace

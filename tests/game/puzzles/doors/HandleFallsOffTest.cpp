@@ -5,6 +5,10 @@
 #include "engine/audio/AudioBackend.h"
 #include "engine/audio/AudioService.h"
 #include "engine/core/Transform.h"
+#include "engine/data/AssetDatabase.h"
+#include "engine/data/Content.h"
+#include "engine/physics/Physics.h"
+#include "engine/scene/Instantiate.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
@@ -243,6 +247,47 @@ TEST_F(HandleFallsOffTest, AnUnsolvedPrerequisiteLetsTheHandleTurnButNotBreak)
     first->solved = true;
     Drag(0.1f);
     EXPECT_TRUE(lock->handleRemoved);
+}
+
+TEST_F(HandleFallsOffTest, TheTemplatesHandleCoversItsButtonTurnsItsLeverDownAndBreaksOff)
+{
+    Content::SetRoot(THRESHOLD_SOURCE_CONTENT_DIR);
+    const Ref<ObjectTemplate> original = AssetDatabase::LoadTemplate("templates/doors/locks/HandleFallsOff.json");
+    ASSERT_TRUE(original);
+    SceneObject* root = Instantiate(original, {0, 1, 1}, Quaternion::identity);
+    ASSERT_NE(root, nullptr);
+    lock = root->GetComponent<DoorPuzzleHandleFallsOff>();
+    ASSERT_NE(lock, nullptr);
+    handle = lock->doorHandle.get();
+    button = lock->doorButton.get();
+    ASSERT_TRUE(handle && button && lock->buttonTransform);
+    Step();
+    EXPECT_TRUE(handle->IsFacingObject());
+    EXPECT_TRUE(button->IsFacingObject());
+    EXPECT_FALSE(button->canBeInteractedWithByPlayer);
+    RaycastHit hit;
+    const Vector3 eye = camera->transform().position();
+    ASSERT_TRUE(Physics::Raycast(eye, button->transform().position() - eye, hit));
+    EXPECT_EQ(hit.collider->sceneObject(), handle->sceneObject()) << "the handle covers the button";
+
+    const Transform* lever = handle->transform().Find("Lever");
+    ASSERT_NE(lever, nullptr);
+    Drag(0.05f, true);
+    EXPECT_LT(lever->position().y, 1.0f - 0.02f) << "dragged down, the lever's end goes down";
+    gesture.Force(S::Ended);
+    handle->SetInteractedWithByPlayer(&gesture);
+    Step(70);
+    Drag(0.1f);
+    ASSERT_TRUE(lock->handleRemoved);
+    Step(30);
+    ASSERT_TRUE(Physics::Raycast(eye, button->transform().position() - eye, hit));
+    EXPECT_EQ(hit.collider->sceneObject(), button->sceneObject()) << "the fallen handle uncovers the button";
+    const float rest = lock->buttonTransform->position().z;
+    PressButton();
+    Step(30);
+    EXPECT_GT(lock->buttonTransform->position().z, rest + 0.01f) << "the button goes into the door";
+    Step(160);
+    EXPECT_TRUE(lock->IsSolved());
 }
 
 } // namespace
