@@ -279,7 +279,9 @@ TEST_F(HandleFallsOffTest, TheTemplatesHandleCoversItsButtonTurnsItsLeverDownAnd
     Step(70);
     Drag(0.1f);
     ASSERT_TRUE(lock->handleRemoved);
+    EXPECT_FALSE(handle->canBeInteractedWithByPlayer) << "untouchable at once, not after its success flash";
     Step(30);
+    EXPECT_LT(handle->transform().position().y, 1.0f - 0.5f) << "it falls";
     ASSERT_TRUE(Physics::Raycast(eye, button->transform().position() - eye, hit));
     EXPECT_EQ(hit.collider->sceneObject(), button->sceneObject()) << "the fallen handle uncovers the button";
     const float rest = lock->buttonTransform->position().z;
