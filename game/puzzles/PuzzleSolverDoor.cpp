@@ -159,10 +159,13 @@ Routine PuzzleSolverDoor::Animate(float duration, AnimationCurve curve, std::fun
 
 Routine PuzzleSolverDoor::PressButton(Ref<Transform> button, float duration, AnimationCurve curve, float depth)
 {
-    co_await Animate(duration, std::move(curve), [button, depth](float c) {
-        if (Transform* b = button.get()) {
-            const Vector3 at = b->localPosition();
-            b->SetLocalPosition({at.x, at.y, depth * c});
-        }
-    });
+    // Handed back rather than awaited: a nested routine would outlive a stop of this one.
+    return Animate(duration, std::move(curve), [button, depth](float c) { PoseButton(button.get(), depth * c); });
+}
+
+void PuzzleSolverDoor::PoseButton(Transform* button, float z)
+{
+    if (!button) return;
+    const Vector3 at = button->localPosition();
+    button->SetLocalPosition({at.x, at.y, z});
 }

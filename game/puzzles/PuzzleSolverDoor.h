@@ -96,6 +96,8 @@ protected:
     // A key or button pressed in along its local z by `depth` × the curve, its x and y kept.
     static engine::Routine PressButton(engine::Ref<engine::Transform> button, float duration,
                                        engine::AnimationCurve curve, float depth);
+    // A key or button put at local z `z`, its x and y kept; nothing for none.
+    static void PoseButton(engine::Transform* button, float z);
 
 private:
     struct Hook {
