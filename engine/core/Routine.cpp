@@ -49,6 +49,7 @@ void Routine::WaitAwaiter::await_suspend(std::coroutine_handle<>)
     state->wakeTime = Time::time + seconds;
     state->predicate = std::move(predicate);
     state->awaited = awaited;
+    state->awaitedNested = nested;
     if (kind == WaitKind::Routine)
         if (RoutineState* target = sched.Find(awaited)) target->waiters.push_back(sched.HandleOf(*state));
 }
@@ -71,7 +72,7 @@ Routine::WaitAwaiter Routine::promise_type::await_transform(Routine&& nested)
 {
     Component* owner = state && state->owner ? state->owner.get() : nullptr;
     RoutineHandle h = RoutineScheduler::Instance().Start(std::move(nested), owner);
-    return {state, WaitKind::Routine, 0.0f, {}, h};
+    return {state, WaitKind::Routine, 0.0f, {}, h, true};
 }
 
 RoutineState* RoutineScheduler::Find(RoutineHandle h) const
@@ -160,6 +161,8 @@ void RoutineScheduler::Stop(RoutineHandle handle)
     RoutineState* s = Find(handle);
     if (!s || s->stopped || s->finished) return;
     s->stopped = true;
+    // A routine awaited as part of this one (`co_await Child()`) is this one's work: it ends too.
+    if (s->kind == WaitKind::Routine && s->awaitedNested) Stop(s->awaited);
     // A routine that stops itself (or the one that started it) is ended at its next wait,
     // never freed while its own code is still on the stack.
     if (!s->running) Release(*s);

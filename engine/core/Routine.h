@@ -77,6 +77,7 @@ public:
         float seconds = 0.0f;
         std::function<bool()> predicate;
         RoutineHandle awaited{};
+        bool nested = false; // `awaited` was started by this wait and ends with its awaiter
         bool await_ready();
         void await_suspend(std::coroutine_handle<>);
         void await_resume() const noexcept {}
@@ -116,6 +117,7 @@ struct RoutineState {
     float wakeTime = 0.0f;
     std::function<bool()> predicate;
     RoutineHandle awaited{};
+    bool awaitedNested = false; // stopping this routine stops `awaited` too
     std::vector<RoutineHandle> waiters; // routines that co_await this one
     bool running = false;
     bool stopped = false;

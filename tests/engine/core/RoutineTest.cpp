@@ -55,6 +55,15 @@ public:
         co_await Child(); // a routine object is started and awaited too
         Mark("parent2");
     }
+    Routine Awaits(RoutineHandle other, std::string tag)
+    {
+        co_await other;
+        Mark(tag);
+    }
+    Routine NestsForever()
+    {
+        co_await Forever("nested");
+    }
     Routine Forever(std::string tag) // by value: the frame outlives the caller's temporaries
     {
         for (;;) {
@@ -246,6 +255,22 @@ TEST_F(RoutineTest, StopRoutineEndsOneRoutineBeforeItsNextStep)
     EXPECT_TRUE(Has(*r, "b 1"));
     EXPECT_FALSE(a.IsRunning());
     EXPECT_TRUE(b.IsRunning());
+}
+
+TEST_F(RoutineTest, StoppingARoutineStopsTheRoutineItNestsButNotOneItMerelyAwaits)
+{
+    Runner* r = MakeRunner();
+    const RoutineHandle nests = r->StartRoutine(r->NestsForever());
+    const RoutineHandle forever = r->StartRoutine(r->Forever("own"));
+    const RoutineHandle awaits = r->StartRoutine(r->Awaits(forever, "awaited"));
+    Step();
+    r->StopRoutine(nests);
+    r->StopRoutine(awaits);
+    r->log.clear();
+    Step(2);
+    EXPECT_FALSE(Has(*r, "nested 2")) << "a nested routine is part of the one that awaits it";
+    EXPECT_TRUE(Has(*r, "own 2")) << "a routine started on its own runs on when one awaiting it stops";
+    EXPECT_TRUE(forever.IsRunning());
 }
 
 TEST_F(RoutineTest, CapturedStateInAWaitSurvivesUntilTheWaitEnds)
