@@ -24,6 +24,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Shader.h"
+#include "engine/render/TextMesh.h"
 #include "engine/scene/SceneManager.h"
 
 using namespace engine;
@@ -149,5 +150,39 @@ void BM_DrawSubmissionPerRenderer(benchmark::State& state)
     Application::Shutdown();
 }
 BENCHMARK(BM_DrawSubmissionPerRenderer)->Args({1000, 1})->Args({1000, 20})->ArgNames({"renderers", "materials"})->Unit(benchmark::kMicrosecond);
+
+// A keypad's twelve key labels and its four-digit display built again, as when every label
+// changes at once (the display changes on each key press); glyphs are baked beforehand.
+void BM_TextMeshKeypadLabels(benchmark::State& state)
+{
+    if (!OpenWindow()) {
+        state.SkipWithError("no offscreen GL window");
+        return;
+    }
+    Application::Shutdown();
+    const char* keys[] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "*", "0", "#"};
+    std::vector<TextMesh*> labels;
+    for (const char* key : keys) {
+        auto* t = SceneObject::Create(std::string("Key ") + key)->AddComponent<TextMesh>();
+        t->SetText(key);
+        t->characterSize = 0.03f;
+        labels.push_back(t);
+    }
+    auto* display = SceneObject::Create("Display")->AddComponent<TextMesh>();
+    display->SetText("0000");
+    labels.push_back(display);
+    Application::RunFrame(1.0f / 60.0f);
+    int round = 0;
+    for (auto _ : state) {
+        ++round;
+        for (size_t i = 0; i < labels.size(); ++i) {
+            labels[i]->SetText(i + 1 == labels.size() ? (round % 2 ? "5809" : "0000") : keys[(i + static_cast<size_t>(round)) % 12]);
+            labels[i]->Rebuild();
+        }
+    }
+    state.counters["labels"] = static_cast<double>(labels.size());
+    Application::Shutdown();
+}
+BENCHMARK(BM_TextMeshKeypadLabels)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -129,6 +129,8 @@ FontAtlas::FontAtlas(std::shared_ptr<FontFile> file, int pixelSize) : file_(std:
     texture_ = std::make_unique<Texture2D>(kAtlasWidth, std::min(kMaxAtlasHeight, NextPowerOfTwo(2 * cell)));
     texture_->name = "font atlas " + std::to_string(pixelSize) + " px";
     texture_->wrapMode = TextureWrapMode::Clamp;
+    // World text is seen from afar, many texels to a pixel: without mip levels it sparkles.
+    texture_->filterMode = FilterMode::Trilinear;
     bakeCount_ = 1;
 }
 

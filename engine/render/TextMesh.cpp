@@ -1,6 +1,7 @@
 #include "engine/render/TextMesh.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/Log.h"
 #include "engine/core/ProcessState.h"
@@ -36,6 +37,8 @@ std::vector<TextMesh*>& Enabled()
 }
 
 } // namespace
+
+ENGINE_PROCESS_STATE("TextMesh", Systems, [] { Enabled().clear(); })
 
 void TextMesh::SetText(std::string value)
 {
@@ -87,9 +90,16 @@ bool TextMesh::Rebuild()
     std::vector<uint32_t> triangles;
     quadCount_ = 0;
     bool grew = false;
+    const bool sizeOk = std::isfinite(characterSize) && characterSize > 0.0f && std::isfinite(lineSpacing);
     if (!atlas) {
         if (!warnedNoFont_) Log::Error("object \"", ObjectName(*this), "\" TextMesh: no font; the text is not drawn");
         warnedNoFont_ = true;
+    } else if (!sizeOk) {
+        if (!warnedSize_)
+            Log::Error("object \"", ObjectName(*this), "\" TextMesh: field \"",
+                       std::isfinite(lineSpacing) ? "characterSize" : "lineSpacing",
+                       "\": must be a positive number; the text is not drawn");
+        warnedSize_ = true;
     } else {
         std::string_view shown = text;
         const size_t bytes = PrefixBytes(text, kMaxCharacters);

@@ -67,7 +67,7 @@ private:
     Key built_;
     bool hasBuilt_ = false;
     int quadCount_ = 0, buildCount_ = 0;
-    bool warnedNoFont_ = false, warnedLong_ = false;
+    bool warnedNoFont_ = false, warnedLong_ = false, warnedSize_ = false;
 };
 
 } // namespace engine

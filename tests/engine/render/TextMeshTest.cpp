@@ -158,6 +158,9 @@ TEST_F(TextMeshTest, AGrowingAtlasBuildsEveryTextOnItAgainWithTheGlyphsNewUvs)
     EXPECT_EQ(a->buildCount(), built + 1);
     EXPECT_NE(a->mesh()->uv[2], before);
     EXPECT_TRUE(uvMatchesAtlas());
+    const int grownBuilds = b->buildCount();
+    Step();
+    EXPECT_EQ(b->buildCount(), grownBuilds) << "the text that grew the atlas is made for the atlas as it grew";
 
     // Growth from anywhere else (a screen label on the same atlas) is seen at the next frame.
     const int bakes2 = atlas->bakeCount();
@@ -272,6 +275,22 @@ TEST_F(TextMeshTest, WithoutAFontNothingIsDrawnAndThatIsSaidOnce)
     EXPECT_TRUE(t->mesh()->vertices.empty());
     EXPECT_EQ(Log::CountContaining("TextMesh: no font"), 1);
     EXPECT_TRUE(enginetest::Near(ScreenPixel(0.5f, 0.5f), Color::black));
+}
+
+TEST_F(TextMeshTest, ASizeFromDataThatIsNotAPositiveNumberDrawsNothingWithOneErrorNamingTheField)
+{
+    Log::ClearRecord();
+    TextMesh* t = MakeText("5809");
+    for (const float size : {0.0f, -0.1f, std::nanf("")}) {
+        t->characterSize = size;
+        Step();
+        EXPECT_EQ(t->quadCount(), 0) << size;
+        EXPECT_TRUE(t->mesh()->vertices.empty()) << size;
+    }
+    EXPECT_EQ(Log::CountContaining("\"Text 5809\" TextMesh: field \"characterSize\": must be a positive number"), 1);
+    t->characterSize = 0.1f;
+    Step();
+    EXPECT_EQ(t->quadCount(), 4);
 }
 
 } // namespace
