@@ -144,11 +144,12 @@ void DoorPuzzleKeypad::PressKey(int key)
     travels_[key] = StartRoutine(Travel(key));
 }
 
+// The animation itself, not a routine that awaits it: stopping a press must stop its motion.
 Routine DoorPuzzleKeypad::Travel(int key)
 {
     Ref<Transform> button = &keyCodeButtons[key]->transform();
     const bool withLabel = LabelFollowsTravel();
-    co_await Animate(buttonPressedAnimationDuration, buttonPressedCurve, [this, button, key, withLabel](float c) {
+    return Animate(buttonPressedAnimationDuration, buttonPressedCurve, [this, button, key, withLabel](float c) {
         if (Transform* b = button.get()) {
             const Vector3 at = b->localPosition();
             b->SetLocalPosition({at.x, at.y, kButtonTravel * c});
