@@ -157,9 +157,11 @@ Routine PuzzleSolverDoor::Animate(float duration, AnimationCurve curve, std::fun
     }
 }
 
+// The animation itself rather than a routine that awaits it: an awaited routine runs on its
+// own, so stopping the press by its handle would leave the motion going.
 Routine PuzzleSolverDoor::PressButton(Ref<Transform> button, float duration, AnimationCurve curve, float depth)
 {
-    co_await Animate(duration, std::move(curve), [button, depth](float c) {
+    return Animate(duration, std::move(curve), [button, depth](float c) {
         if (Transform* b = button.get()) {
             const Vector3 at = b->localPosition();
             b->SetLocalPosition({at.x, at.y, depth * c});

@@ -2,6 +2,7 @@
 
 #include "engine/data/TypeRegistry.h"
 #include "engine/math/Color.h"
+#include "engine/render/Material.h"
 
 using namespace engine;
 
@@ -12,6 +13,9 @@ void DoorPuzzleKeyCodeToggle::Start()
 {
     DoorPuzzleKeypad::Start();
     currentInputToggle.assign(kDigitKeys, false);
+    // Every digit starts off, and its label shows it.
+    for (int d = 0; d < kDigitKeys; ++d)
+        if (Material* m = LabelMaterial(d)) m->SetColor(kLabelColorProperty, Color::black);
 }
 
 void DoorPuzzleKeyCodeToggle::KeyPressed(int key)

@@ -140,26 +140,15 @@ void DoorPuzzleKeypad::PressKey(int key)
     KeyPressed(key);
     // A new press of a key takes over from its earlier one.
     StopRoutine(travels_[key]);
-    if (LabelFollowsTravel()) StopRoutine(fades_[key]);
-    travels_[key] = StartRoutine(Travel(key));
-}
-
-// The animation itself, not a routine that awaits it: stopping a press must stop its motion.
-Routine DoorPuzzleKeypad::Travel(int key)
-{
-    Ref<Transform> button = &keyCodeButtons[key]->transform();
-    const bool withLabel = LabelFollowsTravel();
-    return Animate(buttonPressedAnimationDuration, buttonPressedCurve, [this, button, key, withLabel](float c) {
-        if (Transform* b = button.get()) {
-            const Vector3 at = b->localPosition();
-            b->SetLocalPosition({at.x, at.y, kButtonTravel * c});
-        }
-        // The label goes dark while the key is in.
-        if (Material* m = withLabel ? LabelMaterial(key) : nullptr) {
-            const float v = Mathf::Clamp01((1.0f - c) * 5.0f);
-            m->SetColor(kLabelColorProperty, Color(v, v, v, 1.0f));
-        }
-    });
+    travels_[key] = StartRoutine(PressButton(&keyCodeButtons[key]->transform(), buttonPressedAnimationDuration,
+                                             buttonPressedCurve, kButtonTravel));
+    if (!LabelFollowsTravel() || !LabelMaterial(key)) return;
+    // The label goes dark while the key is in.
+    StopRoutine(fades_[key]);
+    fades_[key] = StartRoutine(Animate(buttonPressedAnimationDuration, buttonPressedCurve, [this, key](float c) {
+        const float v = Mathf::Clamp01((1.0f - c) * 5.0f);
+        if (Material* m = LabelMaterial(key)) m->SetColor(kLabelColorProperty, Color(v, v, v, 1.0f));
+    }));
 }
 
 void DoorPuzzleKeypad::FadeLabel(int key, Color from, Color to)

@@ -74,7 +74,7 @@ protected:
     void SubscribeParts() override;
     // What a key does to the entry; called for a present key before its travel starts.
     virtual void KeyPressed(int key) = 0;
-    // Whether the key's travel also darkens its label while the key is in.
+    // Whether a press also darkens the key's label while the key is in.
     virtual bool LabelFollowsTravel() const = 0;
     // The accepted code: the box's success feedback and sound; the hinge swings away from now on.
     void AcceptCode();
@@ -87,7 +87,6 @@ private:
     // The tilt the hinge aims at before the code is in: upright, or towards the player who
     // looks at the box.
     float HingeTilt() const;
-    engine::Routine Travel(int key);
 
     std::array<engine::Ref<engine::Renderer>, kKeyCount> labels_{};
     std::array<engine::RoutineHandle, kKeyCount> travels_{};

@@ -302,6 +302,7 @@ TEST_F(KeypadTest, ToggleLabelsLightAndDarkenOnTheirOwnMaterial)
     auto* lock = Keypad<DoorPuzzleKeyCodeToggle>(Edition::PUBLISHER_FULL_DEMO, "58");
     Material* five = lock->LabelMaterial(5);
     ASSERT_NE(five, nullptr);
+    EXPECT_NEAR(five->GetColor(DoorPuzzleKeypad::kLabelColorProperty).r, 0.0f, 1e-3f); // off from the start
     lock->PressKey(5);
     Step(3, 0.1f);
     lock->PressKey(1);
