@@ -12,15 +12,18 @@
 #include "engine/audio/AudioService.h"
 #include "engine/core/Lifecycle.h"
 #include "engine/core/Log.h"
+#include "engine/data/AssetDatabase.h"
 #include "engine/data/Content.h"
 #include "engine/data/ContentRules.h"
 #include "engine/data/FieldAccess.h"
 #include "engine/data/SceneLoader.h"
+#include "engine/math/Mathf.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Shader.h"
+#include "engine/scene/Instantiate.h"
 #include "game/core/Configuration.h"
 #include "game/physics/PhysicsObject.h"
 #include "game/puzzles/doors/DoorPuzzleKeyCode.h"
@@ -109,12 +112,13 @@ protected:
     }
 
     // A touch-down on key `key` as the box's interaction would pass it on.
-    void Tap(int key)
+    void Tap(int key) { Tap(*box, *keys[static_cast<size_t>(key)]); }
+    void Tap(PhysicsObject& on, const SceneObject& key)
     {
         FakeGesture gesture;
-        const Vector3 at = camera->WorldToScreenPoint(keys[static_cast<size_t>(key)]->transform().position());
+        const Vector3 at = camera->WorldToScreenPoint(key.transform().position());
         gesture.Force(GestureRecognizerState::Began, 1, {at.x, at.y});
-        box->onPlayerInteractionBegin.Invoke(&gesture);
+        on.onPlayerInteractionBegin.Invoke(&gesture);
     }
     static void Type(DoorPuzzleKeypad& lock, const std::string& keys)
     {
@@ -249,10 +253,10 @@ TEST_F(KeypadTest, EachLabelKeepsOneMaterialAndARepressRestartsTheKey)
     EXPECT_LT(first->GetColor(DoorPuzzleKeypad::kLabelColorProperty).r, 0.5f);
     // A short second press takes over: once it is done the key is out and its label lit,
     // though the first press would still hold it in.
-    lock->buttonPressedAnimationDuration = 0.1f;
+    lock->buttonPressedAnimationDuration = 0.05f;
     lock->PressKey(5);
     EXPECT_EQ(lock->LabelMaterial(5), first);
-    Step(6, 0.05f);
+    Step(2, 0.05f);
     EXPECT_NEAR(key.localPosition().z, 0.0f, 1e-4f);
     EXPECT_NEAR(first->GetColor(DoorPuzzleKeypad::kLabelColorProperty).r, 1.0f, 1e-3f);
     EXPECT_EQ(lock->LabelMaterial(5), first);
@@ -316,16 +320,61 @@ TEST_F(KeypadTest, ToggleLabelsLightAndDarkenOnTheirOwnMaterial)
 
 TEST_F(KeypadTest, TheBoxTiltsTowardsAPlayerWhoLooksAtIt)
 {
-    auto* lock = Keypad<DoorPuzzleKeyCodeToggle>(Edition::PUBLISHER_FULL_DEMO);
-    camera->transform().SetPosition({0, 0.6f, -0.8f}); // above the keypad, looking down at it
-    box->onPlayerHighlightBegin.Invoke();
-    Step(60, 0.1f);
-    const Vector3 face = box->transform().forward(); // the box's forward faces the player
-    EXPECT_GT(face.y, 0.2f) << "the keypad's face should turn up towards the player";
-    box->onPlayerHighlightEnd.Invoke();
-    EXPECT_FALSE(lock->isLookedAt);
-    Step(60, 0.1f);
-    EXPECT_LT(Quaternion::Angle(hinge->transform().localRotation(), Quaternion::Euler(0, 90, 90)), 0.01f);
+    // The templates' hang settles the face half-way towards the player's eye: upright for an eye
+    // level with the box, lifted by half the elevation of one above it.
+    for (auto* lock : std::initializer_list<DoorPuzzleKeypad*>{Keypad<DoorPuzzleKeyCodeToggle>(Edition::PUBLISHER_FULL_DEMO),
+                                                               Keypad<DoorPuzzleKeyCode>(Edition::PUBLISHER_FULL_DEMO)}) {
+        SCOPED_TRACE(lock->typeName());
+        for (float elevation : {0.0f, 20.0f, 40.0f}) {
+            SCOPED_TRACE(elevation);
+            const float e = elevation * Mathf::Deg2Rad;
+            camera->transform().SetPosition({0, std::sin(e), -std::cos(e)});
+            lock->keyCodeBox->onPlayerHighlightBegin.Invoke();
+            Step(60, 0.1f);
+            const Vector3 face = lock->keyCodeBox->transform().forward(); // the box's forward faces the player
+            EXPECT_NEAR(face.y, std::sin(e / 2), 0.03f);
+            EXPECT_LT(face.z, 0.0f);
+        }
+        lock->keyCodeBox->onPlayerHighlightEnd.Invoke();
+        EXPECT_FALSE(lock->isLookedAt);
+        Step(60, 0.1f);
+        EXPECT_LT(Quaternion::Angle(hinge->transform().localRotation(), Quaternion::Euler(0, 90, 90)), 0.01f);
+        Destroy(lock->sceneObject());
+        Step();
+    }
+}
+
+TEST_F(KeypadTest, TheTemplatesTakeTouchesOnTheirKeysAndPressThemIntoTheDoor)
+{
+    Content::SetRoot(THRESHOLD_SOURCE_CONTENT_DIR);
+    Configuration::InitializeForTesting(Edition::PUBLISHER_DOORS_ONLY);
+    camera->transform().SetPosition({0, 1.35f, -0.5f});
+    camera->transform().LookAt({0, 1.2f, 0});
+    for (const char* path : {"templates/doors/locks/KeyCode.json", "templates/doors/locks/KeyCodeToggle.json"}) {
+        SCOPED_TRACE(path);
+        const Ref<ObjectTemplate> asset = AssetDatabase::LoadTemplate(path);
+        ASSERT_TRUE(asset);
+        SceneObject* root = Instantiate(asset);
+        root->transform().SetPosition({0, 1.2f, 0});
+        auto* lock = root->GetComponent<DoorPuzzleKeypad>();
+        ASSERT_NE(lock, nullptr);
+        Step();
+        PhysicsObject& pad = *lock->keyCodeBox;
+        EXPECT_TRUE(pad.IsFacingObject());
+        const bool toggle = dynamic_cast<DoorPuzzleKeyCodeToggle*>(lock) != nullptr;
+        for (int k = 0; k < 12; ++k) EXPECT_NE(lock->LabelMaterial(k), nullptr) << k;
+        const SceneObject& zero = *lock->keyCodeButtons[0];
+        const float restZ = zero.transform().position().z;
+        for (int k : {5, 8, 0}) Tap(pad, *lock->keyCodeButtons[static_cast<size_t>(k)]);
+        Step(8, 0.02f);
+        EXPECT_GT(zero.transform().position().z, restZ + 0.01f) << "a pressed key moves away from the player";
+        Tap(pad, *lock->keyCodeButtons[9]);
+        if (toggle) Tap(pad, *lock->keyCodeButtons[DoorPuzzleKeypad::kConfirmKey]);
+        EXPECT_TRUE(lock->correctCodeInput);
+        if (auto* keypad = dynamic_cast<DoorPuzzleKeyCode*>(lock)) EXPECT_TRUE(keypad->solutionCode->activeSelf());
+        Destroy(root);
+        Step();
+    }
 }
 
 TEST_F(KeypadTest, TheContentCheckRejectsAShortKeyListAndKeysWithoutLabels)
