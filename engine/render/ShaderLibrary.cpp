@@ -152,6 +152,16 @@ void main() {
 }
 )";
 
+// World-space text: the font atlas's coverage in "_BaseColor", fogged like the unlit surfaces.
+const char* kTextFragment = R"(
+uniform vec4 _BaseColor;
+uniform sampler2D _MainTex;
+void main() {
+    vec4 c = _BaseColor * texture(_MainTex, vUV) * vColor;
+    fragColor = FinalColor(vec4(ApplyFog(c.rgb, vWorldPos), c.a));
+}
+)";
+
 const char* kHighlightFragment = R"(
 uniform vec4 _WorldSpaceCameraPos;
 uniform vec4 Color_9712D842;
@@ -430,6 +440,10 @@ std::vector<ShaderDefinition> BuiltinShaderDefinitions()
 
     d.push_back({"Unlit", kStandardVertex, lit + kUnlitFragment, BaseProperties()});
     d.push_back(Blended({"Unlit/Transparent", kStandardVertex, lit + kUnlitFragment, BaseProperties()},
+                        BlendMode::Alpha));
+    // Front faces only: seen from behind, a label would read mirrored.
+    d.push_back(Blended({"Text", kStandardVertex, surface + kLighting + kTextFragment,
+                         {ColorProp("_BaseColor", Color::white), TexProp("_MainTex")}},
                         BlendMode::Alpha));
     d.push_back(Blended({"Highlight", kStandardVertex, surface + kHighlightFragment,
                          {ColorProp("Color_9712D842", Color{0.3f, 0.8f, 1.0f, 1.0f}), FloatProp("_RimPower", 2.5f)}},

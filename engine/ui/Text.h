@@ -8,32 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/ui/FontAtlas.h"
+#include "engine/render/FontAtlas.h"
+#include "engine/render/TextLayout.h"
 #include "engine/ui/Graphic.h"
 
 namespace engine {
-
-enum class TextAnchor : int32_t {
-    UpperLeft = 0, UpperCenter = 1, UpperRight = 2,
-    MiddleLeft = 3, MiddleCenter = 4, MiddleRight = 5,
-    LowerLeft = 6, LowerCenter = 7, LowerRight = 8,
-};
-enum class HorizontalWrapMode : int32_t { Wrap = 0, Overflow = 1 };
-enum class VerticalWrapMode : int32_t { Truncate = 0, Overflow = 1 };
-
-// Text laid out in screen pixels: one quad per drawn glyph.
-struct TextLayout {
-    struct Quad {
-        Rect rect;
-        Rect uv;
-        int characterIndex = 0; // among the text's characters (code points), line breaks included
-    };
-    std::vector<Quad> quads;
-    int lineCount = 0;
-    int characterCount = 0; // code points in the text
-    float width = 0.0f;     // widest line, pixels
-    float height = 0.0f;    // lines x line height, pixels
-};
 
 class Text : public Graphic {
 public:

@@ -5,7 +5,7 @@
 #include "engine/input/PointerRouting.h"
 #include "engine/core/Screen.h"
 #include "engine/ui/EventSystem.h"
-#include "engine/ui/FontAtlas.h"
+#include "engine/render/FontAtlas.h"
 #include "engine/ui/UiRenderer.h"
 #include "engine/ui/UiTree.h"
 

@@ -33,7 +33,7 @@ ENGINE_FIELDS(PhysicsObjectInteraction, engine::Component, enableDirectTouch, di
               raycastMask, throwForce, throwTorque, throwForceMode, tapForce, tapTorque, tapForceMode,
               maxDistanceAmplification, distanceRequiredForMaxAmplification, touchPickUpScreenPosX,
               touchPickUpScreenPosY, maxDropPickUpRadius, minDropPickUpRadius, enableHighlights, enableHighlightsOnAll)
-ENGINE_STATE(PhysicsObjectInteraction, hitSomething, hitType, hitPhysicsObject, hitCollider, hitDistance, hitVelocity,
+ENGINE_STATE(PhysicsObjectInteraction, touchOnObject, touchOnObjectEndedFrame, hitSomething, hitType, hitPhysicsObject, hitCollider, hitDistance, hitVelocity,
              hitCanBeHeldByPlayer, hitCanBeInteractedWithByPlayer, hitLocalScale, maxGrabDistance,
              touchIsHoldingScalableObject, touchIsDraggingScalableObject, dropPickUpRadius, canHoldObjects,
              indirectTapPoint, raycastHitAmount)
@@ -201,6 +201,8 @@ void PhysicsObjectInteraction::LongPressStateUpdated(GestureRecognizer* gesture)
     case GestureRecognizerState::Ended:
     case GestureRecognizerState::Cancelled: // a touch taken away ends its hit as a lift does
         if (ours) GestureEnded(gesture);
+        if (touchOnObject) touchOnObjectEndedFrame = Time::frameCount;
+        touchOnObject = false;
         break;
     default: break;
     }
@@ -309,7 +311,13 @@ bool PhysicsObjectInteraction::AttemptStartPhysicsObjectHit(const RaycastHit& hi
         HighlightObject(*object);
     }
     object->BeginInteraction(this);
+    if (IsLongPress(gesture)) touchOnObject = true; // a tap has lifted already
     return true;
+}
+
+bool PhysicsObjectInteraction::TouchIsOnObject() const
+{
+    return touchOnObject || touchOnObjectEndedFrame == Time::frameCount;
 }
 
 // ---- carrying ------------------------------------------------------------------------------

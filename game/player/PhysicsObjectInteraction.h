@@ -87,6 +87,10 @@ public:
     engine::Vector3 indirectTapPoint{};
     int raycastHitAmount = 0;
     std::vector<engine::Ref<PhysicsObject>> latestHighlights;
+    // Whether the touch now down has started a hit, which may already have ended (a lock can
+    // force its part's end mid-touch); and the frame in which the last such touch lifted.
+    bool touchOnObject = false;
+    int touchOnObjectEndedFrame = -1;
 
     static inline engine::Ref<PhysicsObjectInteraction> instance;
     static PhysicsObjectInteraction* GetInstance() { return instance.get(); }
@@ -101,6 +105,9 @@ public:
     // Ends the current hit at once, without a throw.
     void ForceEndInteraction();
     bool GetHitSomething() const { return hitSomething; }
+    // True while the touch now down began on an object, and in the frame it lifts: its motion
+    // moved that object (a lock's handle, say) and is no gesture of the camera's.
+    bool TouchIsOnObject() const;
     bool GetTouchIsDraggingScalableObject() const { return touchIsDraggingScalableObject; }
     engine::GestureRecognizer* GetLongPressGesture() const { return longPressGesture_.get(); }
 

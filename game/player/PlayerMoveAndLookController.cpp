@@ -545,6 +545,9 @@ void Controller::SwipeGesture_StateUpdated(GestureRecognizer* gesture)
 {
     if (gesture->state() != GestureRecognizerState::Ended || !sceneObject()) return;
     const auto* swipe = static_cast<const SwipeGestureRecognizer*>(gesture);
+    // A downward drag on a lock's part (a handle pulled down) works the lock; it is no way out.
+    const PhysicsObjectInteraction* interaction = physicsObjectInteraction.get();
+    if (interaction && interaction->TouchIsOnObject()) return;
     if (singleTouchState == State::ZOOMED_IN_ON_DOOR_OBJECT && !isZoomingOut &&
         swipe->endDirection == SwipeGestureRecognizerDirection::Down)
         StartCameraAnimation(GoingAwayFromInteractableAnimation(puzzleZoomOutTimeAdjusted));

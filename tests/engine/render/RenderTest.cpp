@@ -263,7 +263,7 @@ TEST_F(DrawTest, MultisampledTargetsResolveBeforeTheyAreRead)
 TEST_F(DrawTest, EveryBuiltInShaderBuilds)
 {
     for (const char* name : {"Lit", "Dissolve", "Unlit", "Unlit/Transparent", "Highlight", "Portal", "Overlay", "Sky",
-                             "Particles", "Particles/Additive", "Lines", "Hidden/Blit", "Platform", "Beacon", "Beam", "Indicator"}) {
+                             "Particles", "Particles/Additive", "Lines", "Hidden/Blit", "Platform", "Beacon", "Beam", "Indicator", "Text"}) {
         Shader* s = Shader::Find(name);
         ASSERT_NE(s, nullptr) << name;
         EXPECT_TRUE(s->Bind()) << name; // compile and link errors are logged with the stage

@@ -3,7 +3,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/render/Texture2D.h"
-#include "engine/ui/FontAtlas.h"
+#include "engine/render/FontAtlas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/Text.h"

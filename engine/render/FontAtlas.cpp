@@ -1,4 +1,4 @@
-#include "engine/ui/FontAtlas.h"
+#include "engine/render/FontAtlas.h"
 
 #include <stb_truetype.h>
 
@@ -9,9 +9,12 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/ProcessState.h"
+#include "engine/data/TypeRegistry.h"
 #include "engine/render/Texture2D.h"
 
 namespace engine {
+
+ENGINE_ENUM(FontStyle, Normal, Bold)
 
 struct FontAtlas::FontFile {
     std::vector<unsigned char> data;
