@@ -2,6 +2,7 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/data/TypeRegistry.h"
+#include "engine/render/TextMesh.h"
 #include "game/core/Configuration.h"
 
 using namespace engine;
@@ -15,7 +16,11 @@ void DoorPuzzleKeyCode::Start()
     const bool doorsOnly = Configuration::GetDemoType() == Configuration::DEMO_TYPE::PUBLISHER_DOORS_ONLY;
     // Outside the doors-only edition nobody can know the code, so any four digits open.
     if (!doorsOnly) code.clear();
-    if (SceneObject* display = solutionCode.get()) display->SetActive(doorsOnly);
+    if (SceneObject* display = solutionCode.get()) {
+        // The display shows the code this keypad takes, whatever the content wrote on it.
+        if (auto* text = display->GetComponentInChildren<TextMesh>(true)) text->SetText(code);
+        display->SetActive(doorsOnly);
+    }
     SetHighlights(false);
 }
 

@@ -15,6 +15,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/TextMesh.h"
 #include "game/physics/PhysicsObject.h"
 
 using namespace engine;
@@ -26,12 +27,15 @@ ENGINE_STATE(DoorPuzzleKeypad, correctCodeInput, stopActivating, isLookedAt, tim
 
 namespace {
 
-// The label renderer of a key: the first renderer below one of its children (the key's own
-// renderer is its cap, not its label).
+// The label renderer of a key: the one that draws its text, else the first renderer below one
+// of its children (the key's own renderer, or a sibling's, may be its cap).
 Renderer* LabelOf(const SceneObject* key)
 {
     if (!key) return nullptr;
     const Transform& t = key->transform();
+    for (size_t i = 0; i < t.childCount(); ++i)
+        if (const TextMesh* text = t.GetChild(i)->sceneObject()->GetComponentInChildren<TextMesh>(true))
+            if (Renderer* r = text->GetComponent<Renderer>()) return r;
     for (size_t i = 0; i < t.childCount(); ++i)
         if (Renderer* r = t.GetChild(i)->sceneObject()->GetComponentInChildren<Renderer>(true)) return r;
     return nullptr;

@@ -23,6 +23,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Shader.h"
+#include "engine/render/TextMesh.h"
 #include "engine/scene/Instantiate.h"
 #include "game/core/Configuration.h"
 #include "game/physics/PhysicsObject.h"
@@ -362,7 +363,11 @@ TEST_F(KeypadTest, TheTemplatesTakeTouchesOnTheirKeysAndPressThemIntoTheDoor)
         PhysicsObject& pad = *lock->keyCodeBox;
         EXPECT_TRUE(pad.IsFacingObject());
         const bool toggle = dynamic_cast<DoorPuzzleKeyCodeToggle*>(lock) != nullptr;
-        for (int k = 0; k < 12; ++k) EXPECT_NE(lock->LabelMaterial(k), nullptr) << k;
+        for (int k = 0; k < 12; ++k) { // the labels are the keys' text, not their caps
+            const TextMesh* text = lock->keyCodeButtons[static_cast<size_t>(k)]->GetComponentInChildren<TextMesh>();
+            ASSERT_NE(text, nullptr) << k;
+            EXPECT_EQ(lock->LabelMaterial(k), text->GetComponent<MeshRenderer>()->material()) << k;
+        }
         const SceneObject& zero = *lock->keyCodeButtons[0];
         const float restZ = zero.transform().position().z;
         for (int k : {5, 8, 0}) Tap(pad, *lock->keyCodeButtons[static_cast<size_t>(k)]);
@@ -371,7 +376,13 @@ TEST_F(KeypadTest, TheTemplatesTakeTouchesOnTheirKeysAndPressThemIntoTheDoor)
         Tap(pad, *lock->keyCodeButtons[9]);
         if (toggle) Tap(pad, *lock->keyCodeButtons[DoorPuzzleKeypad::kConfirmKey]);
         EXPECT_TRUE(lock->correctCodeInput);
-        if (auto* keypad = dynamic_cast<DoorPuzzleKeyCode*>(lock)) EXPECT_TRUE(keypad->solutionCode->activeSelf());
+        if (auto* keypad = dynamic_cast<DoorPuzzleKeyCode*>(lock)) {
+            EXPECT_TRUE(keypad->solutionCode->activeSelf());
+            const TextMesh* shown = keypad->solutionCode->GetComponentInChildren<TextMesh>(true);
+            ASSERT_NE(shown, nullptr);
+            EXPECT_EQ(shown->text, "5809");
+        }
+        EXPECT_EQ(lock->keyCodeButtons[DoorPuzzleKeypad::kConfirmKey]->GetComponentInChildren<TextMesh>()->text, "OK");
         Destroy(root);
         Step();
     }
