@@ -64,7 +64,7 @@ protected:
         labelMaterial = std::make_unique<Material>(Shader::Find("Highlight"));
     }
 
-    template <class Lock> Lock* Keypad(Edition edition, const std::string& code = "5809", int keys = 12)
+    template <class Lock> Lock* Keypad(Edition edition, const std::string& code = "5809", int listed = 12)
     {
         Configuration::InitializeForTesting(edition);
         SceneObject* root = Make("Keypad", nullptr, false);
@@ -105,7 +105,7 @@ protected:
             label->AddComponent<MeshRenderer>()->SetSharedMaterial(labelMaterial.get());
             byIndex[static_cast<size_t>(layout[slot])] = key;
         }
-        for (int k = 0; k < keys; ++k) lock->keyCodeButtons.push_back(byIndex[static_cast<size_t>(k)]);
+        for (int k = 0; k < listed; ++k) lock->keyCodeButtons.push_back(byIndex[static_cast<size_t>(k)]);
         this->keys = byIndex;
         root->SetActive(true);
         Step();
