@@ -675,6 +675,27 @@ void ListCodecBase::Write(const void* field, Json& out, WriteContext& ctx) const
     }
 }
 
+bool OptionalCodecBase::Prepare(const Json& in, Json& out, PrepareContext& ctx) const
+{
+    if (in.is_null()) {
+        out = nullptr;
+        return true;
+    }
+    return value_->Prepare(in, out, ctx);
+}
+
+void OptionalCodecBase::Apply(const Json& v, void* field, ApplyContext& ctx) const
+{
+    if (v.is_null()) Clear(field);
+    else value_->Apply(v, Emplace(field), ctx);
+}
+
+void OptionalCodecBase::Write(const void* field, Json& out, WriteContext& ctx) const
+{
+    if (const void* value = Value(field)) value_->Write(value, out, ctx);
+    else out = nullptr;
+}
+
 const TypeInfo* RecordCodecBase::Info() const { return TypeRegistry::Find(type_); }
 
 std::string RecordCodecBase::typeName() const

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -271,6 +272,45 @@ protected:
     }
 };
 
+// A value that may be unset, which is not the same as its empty or default value: null in the
+// data and in what queries read.
+class OptionalCodecBase : public FieldCodec {
+public:
+    explicit OptionalCodecBase(const FieldCodec* value) : value_(value) {}
+    std::string typeName() const override { return "Optional<" + value_->typeName() + ">"; }
+    bool Prepare(const Json& in, Json& out, PrepareContext& ctx) const override;
+    void Apply(const Json& value, void* field, ApplyContext& ctx) const override;
+    void Write(const void* field, Json& out, WriteContext& ctx) const override;
+
+protected:
+    virtual void Clear(void* field) const = 0;
+    // The value, set to its default first when it was unset.
+    virtual void* Emplace(void* field) const = 0;
+    virtual const void* Value(const void* field) const = 0; // null when unset
+
+    const FieldCodec* value_;
+};
+
+template <class T>
+class OptionalCodec final : public OptionalCodecBase {
+public:
+    using OptionalCodecBase::OptionalCodecBase;
+
+protected:
+    void Clear(void* field) const override { static_cast<std::optional<T>*>(field)->reset(); }
+    void* Emplace(void* field) const override
+    {
+        auto& o = *static_cast<std::optional<T>*>(field);
+        if (!o) o.emplace();
+        return &*o;
+    }
+    const void* Value(const void* field) const override
+    {
+        const auto& o = *static_cast<const std::optional<T>*>(field);
+        return o ? &*o : nullptr;
+    }
+};
+
 // A nested plain record, found in the registry by its C++ type when first used.
 class RecordCodecBase : public FieldCodec {
 public:
@@ -332,6 +372,8 @@ protected:
 
 template <class T> struct IsVector : std::false_type {};
 template <class T, class A> struct IsVector<std::vector<T, A>> : std::true_type {};
+template <class T> struct IsOptional : std::false_type {};
+template <class T> struct IsOptional<std::optional<T>> : std::true_type {};
 template <class T> struct IsRef : std::false_type {};
 template <class T> struct IsRef<Ref<T>> : std::true_type {
     using target = T;
@@ -386,6 +428,9 @@ const FieldCodec* MakeCodec()
         return LayerMaskCodec();
     } else if constexpr (IsVector<T>::value) {
         static const ListCodec<typename T::value_type> c(CodecFor<typename T::value_type>());
+        return &c;
+    } else if constexpr (IsOptional<T>::value) {
+        static const OptionalCodec<typename T::value_type> c(CodecFor<typename T::value_type>());
         return &c;
     } else if constexpr (IsRef<T>::value) {
         using Target = std::remove_cv_t<typename IsRef<T>::target>;
