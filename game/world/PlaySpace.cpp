@@ -18,6 +18,7 @@
 #include "engine/render/Shader.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureLibrary.h"
+#include "engine/render/TextMesh.h"
 #include "engine/scene/Instantiate.h"
 #include "engine/scene/SceneManager.h"
 #include "game/companion/DialogueSpeaker.h"
@@ -629,10 +630,13 @@ Routine PlaySpace::DissolveIn(std::vector<Ref<SceneObject>> objects, float delay
         }
         for (Renderer* r : object->GetComponentsInChildren<Renderer>(false)) {
             if (!r->enabled()) continue;
-            const Material* first = r->sharedMaterial();
-            const bool left = first && std::any_of(keepOut.begin(), keepOut.end(), [first](const std::string& prefix) {
-                                  return first->name.rfind(prefix, 0) == 0;
-                              });
+            Material* first = r->sharedMaterial();
+            // Text cannot dissolve (its glyph quads would show as boxes) and keeps its own
+            // material with the font atlas: it waits, hidden, like the kept-out materials.
+            const bool text = r->GetComponent<TextMesh>() != nullptr;
+            const bool left = text || (first && std::any_of(keepOut.begin(), keepOut.end(), [first](const std::string& prefix) {
+                                           return first->name.rfind(prefix, 0) == 0;
+                                       }));
             if (left) {
                 r->SetEnabled(false);
                 hidden.emplace_back(r);

@@ -4,7 +4,11 @@
 #include <vector>
 
 #include "engine/data/AssetDatabase.h"
+#include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Shader.h"
 #include "game/core/Configuration.h"
 #include "game/puzzles/PuzzleManagerDoor.h"
 #include "game/puzzles/PuzzleManagerLogical.h"
@@ -130,6 +134,32 @@ TEST_F(PlaySpaceTest, TheDoorAppearsOnceItsSpotIsInViewAndOnlyOnceAcrossVisits)
     ASSERT_GE(FramesUntil([&] { return space->phase == Phase::DONE; }, 20), 0);
     EXPECT_EQ(space->doorPuzzleManagerInstance.get(), door);
     EXPECT_EQ(space->doorPuzzleManagerParent->childCount(), 1u);
+}
+
+// The door dissolves in, but text cannot: its glyph quads would show as boxes, and its material
+// carries the font atlas. It stays hidden meanwhile and keeps its own material throughout.
+TEST_F(PlaySpaceTest, TheDoorDissolvesInWhileItsTextWaitsHiddenWithItsOwnMaterial)
+{
+    MakePlaySpace("templates/world/DoorGroupLabelled.json");
+    space->PlayerEnter();
+    ASSERT_GE(FramesUntil([&] { return space->doorPuzzleManagerInstance; }, 30), 0);
+    Step(2);
+    SceneObject* root = space->doorPuzzleManagerInstance->sceneObject();
+    auto* leaf = root->transform().Find("Leaf")->GetComponent<MeshRenderer>();
+    auto* label = root->transform().Find("Label")->GetComponent<MeshRenderer>();
+    ASSERT_NE(label, nullptr);
+    Material* text = label->sharedMaterial();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(leaf->sharedMaterial()->shader()->name(), "Dissolve") << "the leaf dissolves on a copy";
+    EXPECT_FALSE(label->enabled());
+    EXPECT_EQ(label->sharedMaterial(), text);
+
+    const PuzzleSolverDoor* lock = root->GetComponentInChildren<PuzzleSolverDoor>();
+    ASSERT_GE(FramesUntil([&] { return lock->puzzleSpawnAnimationDone; }, 400), 0);
+    EXPECT_EQ(leaf->sharedMaterial()->shader()->name(), "Lit") << "its own material back";
+    EXPECT_TRUE(label->enabled());
+    EXPECT_EQ(label->sharedMaterial(), text);
+    EXPECT_NE(text->GetTexture("_MainTex"), nullptr);
 }
 
 // Logical puzzles are made on entry, destroyed on exit and made afresh next time; leaving in
