@@ -14,6 +14,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
+#include "game/core/Constants.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextMesh.h"
 #include "game/physics/PhysicsObject.h"
@@ -133,7 +134,12 @@ void DoorPuzzleKeypad::BoxTouched(GestureRecognizer* gesture)
     if (!gesture || !camera || correctCodeInput) return;
     const Vector2 touch = gesture->FirstTouchPosition();
     RaycastHit hit;
-    if (!Physics::Raycast(camera->ScreenPointToRay({touch.x, touch.y, 0.0f}), hit)) return;
+    // The camera's zoom zones and the door's portal stand in front of every lock and would take
+    // the ray: they are volumes for the camera and the player, never keys.
+    const int32_t mask = Physics::DefaultRaycastLayers & ~Constants::LAYERMASK_CAMERA_ZOOM_ZONE;
+    if (!Physics::Raycast(camera->ScreenPointToRay({touch.x, touch.y, 0.0f}), hit, Physics::kInfinity, mask,
+                          QueryTriggerInteraction::Ignore))
+        return;
     if (const Collider* collider = hit.collider.get()) PressKey(KeyIndex(collider->sceneObject()));
 }
 

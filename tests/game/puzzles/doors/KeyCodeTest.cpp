@@ -27,6 +27,7 @@
 #include "engine/scene/Instantiate.h"
 #include "game/core/Configuration.h"
 #include "game/physics/PhysicsObject.h"
+#include "game/core/Constants.h"
 #include "game/puzzles/doors/DoorPuzzleKeyCode.h"
 #include "game/puzzles/doors/DoorPuzzleKeyCodeToggle.h"
 #include "tests/engine/EngineFixture.h"
@@ -212,6 +213,18 @@ TEST_F(KeypadTest, TouchesOnTheBoxPressTheKeyUnderThemAndOnlyTheDoorsOnlyEdition
     const Vector3 gap = camera->WorldToScreenPoint(box->transform().TransformPoint({-0.03f, 0.09f, 0}));
     between.Force(GestureRecognizerState::Began, 1, {gap.x, gap.y});
     box->onPlayerInteractionBegin.Invoke(&between);
+    // The door's portal (a trigger) and the camera's zoom zones stand in front of every lock.
+    const Vector3 eye = camera->transform().position(), pad = box->transform().position();
+    SceneObject* portal = Make("Portal");
+    portal->transform().SetPosition(Vector3::Lerp(eye, pad, 0.6f));
+    auto* volume = portal->AddComponent<BoxCollider>();
+    volume->size = {2, 2, 0.05f};
+    volume->isTrigger = true;
+    SceneObject* zone = Make("Zoom Zone");
+    zone->layer = Constants::LAYERINDEX_CAMERA_ZOOM_ZONE;
+    zone->transform().SetPosition(Vector3::Lerp(eye, pad, 0.4f));
+    zone->AddComponent<BoxCollider>()->size = {2, 2, 0.05f};
+    Step();
     Tap(0);
     Tap(9);
     EXPECT_TRUE(lock->correctCodeInput);
