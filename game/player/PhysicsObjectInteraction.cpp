@@ -211,6 +211,10 @@ void PhysicsObjectInteraction::LongPressStateUpdated(GestureRecognizer* gesture)
 bool PhysicsObjectInteraction::TapGestureOnObject(GestureRecognizer* gesture)
 {
     if (!gesture) return false;
+    // The touch-down already carried this touch to an object it could not hold (a lock's part)
+    // and its lift ended that: the tap is the same touch. A hit of its own would linger, and the
+    // next touch-down would find the interaction busy.
+    if (!hitSomething && TouchIsOnObject()) return true;
     if (!hitSomething) return GestureBegan(gesture);
     const PhysicsObject* object = hitPhysicsObject.get();
     if (object && object->CannotBeManuallyDropped()) return false;

@@ -229,6 +229,12 @@ TEST_F(PhysicsObjectInteractionTest, ALockPartHearsTheTouchFromDownToUp)
     EXPECT_EQ(seen, "bxxe");
     EXPECT_FALSE(interaction->GetHitSomething());
     EXPECT_FALSE(handle->IsBeingInteractedWithByPlayer());
+    // The tap the same lift makes is that touch, used already: no second hit that would make
+    // the next touch-down find the interaction busy.
+    EXPECT_TRUE(Tap(at));
+    EXPECT_EQ(seen, "bxxe");
+    EXPECT_FALSE(interaction->GetHitSomething());
+    Step();
 
     press->Force(S::Began, 1, at);
     handle->ForceEndInteraction(); // a lock taking the part over
