@@ -159,7 +159,6 @@ Routine PuzzleSolverDoor::Animate(float duration, AnimationCurve curve, std::fun
 
 Routine PuzzleSolverDoor::PressButton(Ref<Transform> button, float duration, AnimationCurve curve, float depth)
 {
-    // Handed back rather than awaited: a nested routine would outlive a stop of this one.
     return Animate(duration, std::move(curve), [button, depth](float c) { PoseButton(button.get(), depth * c); });
 }
 
