@@ -488,8 +488,9 @@ void Controller::LongPressGesture_StateUpdated(GestureRecognizer* gesture)
     if (!myCamera) return;
     const GestureRecognizerState s = gesture->state();
     if (s == GestureRecognizerState::Executing) {
+        // A drag that began on a lock's part (a handle pulled down) works the lock, not the camera.
         if (PhysicsObjectInteraction* interaction = physicsObjectInteraction.get())
-            if (interaction->GetTouchIsDraggingScalableObject()) return;
+            if (interaction->GetTouchIsDraggingScalableObject() || interaction->TouchIsOnObject()) return;
         longPressDeltaMovement = {gesture->deltaX / static_cast<float>(Screen::width), gesture->deltaY / static_cast<float>(Screen::height)};
     } else if (s == GestureRecognizerState::Ended || s == GestureRecognizerState::Cancelled || s == GestureRecognizerState::Failed) {
         longPressDeltaMovement = Vector2::zero;
@@ -545,7 +546,7 @@ void Controller::SwipeGesture_StateUpdated(GestureRecognizer* gesture)
 {
     if (gesture->state() != GestureRecognizerState::Ended || !sceneObject()) return;
     const auto* swipe = static_cast<const SwipeGestureRecognizer*>(gesture);
-    // A downward drag on a lock's part (a handle pulled down) works the lock; it is no way out.
+    // A downward drag on a lock's part works the lock; it is no way out.
     const PhysicsObjectInteraction* interaction = physicsObjectInteraction.get();
     if (interaction && interaction->TouchIsOnObject()) return;
     if (singleTouchState == State::ZOOMED_IN_ON_DOOR_OBJECT && !isZoomingOut &&
