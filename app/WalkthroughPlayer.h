@@ -88,6 +88,11 @@
 //   physics.speed "<path>"  physics.cameraDistance "<path>"   a physics object's speed and
 //                                             its level distance from the camera, metres
 //   plate.<name>.active                       whether the pressure plate of that name is pressed
+//   lock.<name>.solved  lock.<name>.entry     a door lock (by its object's name, the current
+//   lock.<name>.<field>                       door's first): solved; a keypad's typed entry
+//                                             (none while unset); any field of the lock
+//   door.<name>.open                          the door of the play space (or door object) of
+//                                             that name has begun to open
 // A query in "double quotes" may hold spaces: "object:Camera Rig.CameraRigSetup.anchorFound".
 // Ops: == != < <= > >= contains; without an op a query must read true.
 // Values: numbers (within 1e-4), true/false, strings (quoted or bare), [1,2,3], null/none.
