@@ -630,7 +630,7 @@ Routine PlaySpace::DissolveIn(std::vector<Ref<SceneObject>> objects, float delay
         }
         for (Renderer* r : object->GetComponentsInChildren<Renderer>(false)) {
             if (!r->enabled()) continue;
-            Material* first = r->sharedMaterial();
+            const Material* first = r->sharedMaterial();
             // Text cannot dissolve (its glyph quads would show as boxes) and keeps its own
             // material with the font atlas: it waits, hidden, like the kept-out materials.
             const bool text = r->GetComponent<TextMesh>() != nullptr;

@@ -19,28 +19,15 @@ namespace locktest {
 
 using S = engine::GestureRecognizerState;
 
-class LockTest : public physicstest::PhysicsTest {
-protected:
-    void SetUp() override
+// The camera and the touches a lock test needs, for any fixture that owns scene objects.
+struct LockTouch {
+    // A level main camera 1 m up at the origin looking along +z, on `eye`.
+    void PlaceCamera(engine::SceneObject& eye)
     {
-        PhysicsTest::SetUp();
-        engine::SceneObject* cameraObject = Make("Camera");
-        cameraObject->tag = "MainCamera";
-        cameraObject->transform().SetPosition({0, 1, 0});
-        camera = cameraObject->AddComponent<engine::Camera>();
-    }
-
-    // A touchable, unholdable lock part at `at`, its forward axis along +z (away from the camera).
-    PhysicsObject* Part(const std::string& name, engine::Vector3 at, engine::SceneObject* parent = nullptr)
-    {
-        engine::SceneObject* o = Make(name, parent, false);
-        o->transform().SetPosition(at);
-        o->AddComponent<engine::BoxCollider>()->size = {0.1f, 0.1f, 0.02f};
-        auto* part = o->AddComponent<PhysicsObject>();
-        part->canBeHeldByPlayer = false;
-        part->canBeInteractedWithByPlayer = true;
-        o->SetActive(true);
-        return part;
+        eye.tag = "MainCamera";
+        eye.transform().SetPosition({0, 1, 0});
+        camera = eye.AddComponent<engine::Camera>();
+        camera->nearClipPlane = 0.05f;
     }
 
     engine::Vector2 ScreenOf(engine::Vector3 world) const
@@ -66,6 +53,28 @@ protected:
 
     engine::Camera* camera = nullptr;
     physicstest::FakeGesture gesture;
+};
+
+class LockTest : public physicstest::PhysicsTest, protected LockTouch {
+protected:
+    void SetUp() override
+    {
+        PhysicsTest::SetUp();
+        PlaceCamera(*Make("Camera"));
+    }
+
+    // A touchable, unholdable lock part at `at`, its forward axis along +z (away from the camera).
+    PhysicsObject* Part(const std::string& name, engine::Vector3 at, engine::SceneObject* parent = nullptr)
+    {
+        engine::SceneObject* o = Make(name, parent, false);
+        o->transform().SetPosition(at);
+        o->AddComponent<engine::BoxCollider>()->size = {0.1f, 0.1f, 0.02f};
+        auto* part = o->AddComponent<PhysicsObject>();
+        part->canBeHeldByPlayer = false;
+        part->canBeInteractedWithByPlayer = true;
+        o->SetActive(true);
+        return part;
+    }
 };
 
 } // namespace locktest

@@ -18,9 +18,9 @@
 #include "tests/engine/math/MathTestUtil.h"
 #include "tests/game/physics/PhysicsFixture.h"
 #include "tests/game/puzzles/PuzzleFixture.h"
+#include "tests/game/puzzles/doors/DoorLockFixture.h"
 
 using namespace engine;
-using physicstest::FakeGesture;
 using S = GestureRecognizerState;
 
 namespace {
@@ -34,7 +34,7 @@ namespace {
 
 // A camera 1 m up at the origin looking along +z at a door 1 m ahead, whose falling handle (a
 // lever pointing right, towards the hinge) covers the button behind it.
-class HandleFallsOffTest : public enginetest::AudioTest {
+class HandleFallsOffTest : public enginetest::AudioTest, protected locktest::LockTouch {
 protected:
     void SetUp() override
     {
@@ -43,11 +43,7 @@ protected:
         WriteText("audio/soundGroups.json", R"({"soundGroups": [
             {"name": "crack", "clips": ["sounds/crack.wav"]}, {"name": "click", "clips": ["sounds/click.wav"]},
             {"name": "grab", "clips": ["sounds/grab.wav"]}, {"name": "release", "clips": ["sounds/release.wav"]}]})");
-        SceneObject* eye = Make("Camera");
-        eye->tag = "MainCamera";
-        eye->transform().SetPosition({0, 1, 0});
-        camera = eye->AddComponent<Camera>();
-        camera->nearClipPlane = 0.05f;
+        PlaceCamera(*Make("Camera"));
     }
 
     // The lock under `depth` parents (0: at the scene root; 2: on the door's pivot, as placed).
@@ -93,31 +89,15 @@ protected:
         return lock;
     }
 
-    Vector2 ScreenOf(Vector3 world) const
-    {
-        const Vector3 p = camera->WorldToScreenPoint(world);
-        return {p.x, p.y};
-    }
     // A touch on the handle dragged `down` metres on its plane, in steps, as the interaction
     // raises it; lifted unless `hold`.
     void Drag(float down, bool hold = false)
     {
-        const Vector3 from = handle->transform().position();
-        gesture.Force(S::Began, 1, ScreenOf(from));
-        handle->SetInteractedWithByPlayer(&gesture);
-        for (int i = 0; i <= 10; ++i) {
-            gesture.Force(S::Executing, 1, ScreenOf(from + Vector3{0, -down * static_cast<float>(i) / 10.0f, 0}));
-            handle->SetInteractedWithByPlayer(&gesture);
-        }
-        if (hold) return;
-        gesture.Force(S::Ended, 1, ScreenOf(from + Vector3{0, -down, 0}));
-        handle->SetInteractedWithByPlayer(&gesture);
+        const Vector3 from = handle->transform().position(), to = from + Vector3{0, -down, 0};
+        LockTouch::Drag(*handle, from, to, 10);
+        if (!hold) Touch(*handle, S::Ended, to);
     }
-    void PressButton()
-    {
-        gesture.Force(S::Began, 1, ScreenOf(button->transform().position()));
-        button->SetInteractedWithByPlayer(&gesture);
-    }
+    void PressButton() { Touch(*button, S::Began, button->transform().position()); }
     static int Plays(std::string_view group)
     {
         int n = 0;
@@ -127,11 +107,9 @@ protected:
     float HandleAngle() const { return handle->transform().localEulerAngles().z; }
     float ButtonZ() const { return lock->buttonTransform->localPosition().z; }
 
-    Camera* camera = nullptr;
     DoorPuzzleHandleFallsOff* lock = nullptr;
     PhysicsObject* handle = nullptr;
     PhysicsObject* button = nullptr;
-    FakeGesture gesture;
 };
 
 TEST_F(HandleFallsOffTest, PulledDownItBreaksOffOnceAndFallsTowardsThePlayer)
