@@ -109,19 +109,30 @@ TEST_F(PushObjectsAwayTest, AnObjectPushedClearIsCountedOnceAndCannotBeTappedAga
     EXPECT_EQ(solver->amountSolved, 2);
 }
 
-TEST_F(PushObjectsAwayTest, TheClearedTemplateOfTheContentIsSolvedAtItsFirstFrame)
+TEST_F(PushObjectsAwayTest, TheContentsPuzzleWaitsForItsObjectsAndItsClearedVariantIsSolvedAtOnce)
 {
+    // The cleared variant is the shipped puzzle with every object moved off the platform.
     Content::SetRoot(THRESHOLD_SOURCE_CONTENT_DIR);
-    auto* manager = Spawn<PuzzleManagerLogical>("templates/puzzles/PushAwayCleared.json");
-    ASSERT_NE(manager, nullptr);
-    ASSERT_EQ(manager->allPuzzles.size(), 1u);
-    manager->Initialize();
-    EXPECT_FALSE(manager->CalculateAllPuzzlesSolved());
-    Step();
-    EXPECT_TRUE(manager->CalculateAllPuzzlesSolved());
-    EXPECT_EQ(manager->allPuzzles[0].As<PuzzleSolverPushObjectsAway>()->amountSolved, 2);
-    Step();
-    EXPECT_FALSE(manager->helperVideosActive);
+    for (const auto& [path, solvedAtOnce] : {std::pair{"templates/puzzles/PushAway.json", false},
+                                             std::pair{"templates/puzzles/PushAwayCleared.json", true}}) {
+        SCOPED_TRACE(path);
+        auto* manager = Spawn<PuzzleManagerLogical>(path);
+        ASSERT_NE(manager, nullptr);
+        ASSERT_EQ(manager->allPuzzles.size(), 1u);
+        manager->Initialize();
+        EXPECT_FALSE(manager->CalculateAllPuzzlesSolved());
+        Step();
+        PuzzleSolverPushObjectsAway* solver = manager->allPuzzles[0].As<PuzzleSolverPushObjectsAway>().get();
+        ASSERT_NE(solver, nullptr);
+        EXPECT_EQ(solver->physicsObjects.size(), 3u);
+        EXPECT_EQ(manager->CalculateAllPuzzlesSolved(), solvedAtOnce);
+        EXPECT_EQ(solver->amountSolved, solvedAtOnce ? 3 : 0);
+        Step();
+        // The hint videos stay up for as long as the puzzle is open.
+        EXPECT_EQ(manager->helperVideosActive, !solvedAtOnce);
+        Destroy(manager->sceneObject());
+        Step();
+    }
 }
 
 } // namespace
