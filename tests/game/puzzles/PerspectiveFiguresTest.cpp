@@ -89,11 +89,15 @@ TEST_F(PerspectiveFiguresTest, EveryStageLooksTheSameFromTheViewpointAndTheScatt
                 }
         }
 
-        // Scattered: the pillar's column, the floor, the walkable circle and the nearby zone.
+        // Scattered: the pillar's column and the light on its top, the floor, the walkable
+        // circle and the nearby zone.
         const Transform* column = manager->transform().Find(name + " Pillar/Pillar/Column");
+        const Transform* light = manager->transform().Find(name + " Pillar/Pillar/Indicator");
         ASSERT_NE(column, nullptr);
+        ASSERT_NE(light, nullptr);
         const Vector3 axis = column->position();
-        const float radius = column->lossyScale().x * 0.5f, top = column->lossyScale().y * 2.0f;
+        const float radius = std::max(column->lossyScale().x, light->lossyScale().x) * 0.5f;
+        const float top = light->position().y + light->lossyScale().y;
         const float walkable = figure["playSpaceRadius"].get<float>();
         float moved = 0.0f;
         for (size_t p = 0; p < scattered.size(); ++p) {
