@@ -71,18 +71,23 @@ Doc Generate(const Doc& figure, figures::PillarParts* partsOut = nullptr)
     return errors.empty() ? figures::BuildTemplate(f, parts, scattered) : Doc();
 }
 
-// What one instance of the template sets ({} when nothing).
+// A member or element, or null when there is none: a template of another shape fails the
+// expectations rather than the test binary.
+Doc Children(const Doc& j) { return j.is_object() && j.contains("children") ? j["children"] : Doc(); }
+Doc At(const Doc& j, size_t i) { return j.is_array() && i < j.size() ? j[i] : Doc(); }
+
+// The template's instances of the parts, and what each sets ({} when nothing).
 struct Instances {
     Doc pillar, solver, zone, ring, block, ball;
     explicit Instances(const Doc& t)
     {
-        const Doc& group = t["children"][0]["children"];
-        pillar = group[0], solver = group[1], zone = group[2];
-        ring = solver["children"][2];
-        block = solver["children"][0]["children"][0];
-        ball = solver["children"][0]["children"][1];
+        const Doc group = Children(At(Children(t), 0));
+        pillar = At(group, 0), solver = At(group, 1), zone = At(group, 2);
+        ring = At(Children(solver), 2);
+        block = At(Children(At(Children(solver), 0)), 0);
+        ball = At(Children(At(Children(solver), 0)), 1);
     }
-    static Doc Set(const Doc& instance) { return instance.value("set", Doc::object()); }
+    static Doc Set(const Doc& instance) { return instance.is_object() ? instance.value("set", Doc::object()) : Doc::object(); }
 };
 
 Doc Materials(const char* path) { return Doc{{"sharedMaterials", Doc::array({Doc{{"asset", path}}})}}; }
@@ -133,8 +138,9 @@ TEST_F(PerspectiveFigureGeneratorTest, AnInstanceSetsOnlyWhatItsFigureChangesOfT
         EXPECT_EQ(Instances::Set(i.ball), ball);
         // The zone's box is every figure's own.
         const Doc zone = Instances::Set(i.zone);
-        ASSERT_EQ(zone.size(), 1u);
-        EXPECT_TRUE(zone["BoxCollider"].contains("center") && zone["BoxCollider"].contains("size"));
+        ASSERT_EQ(zone.size(), 1u) << zone.dump();
+        const Doc box = zone.value("BoxCollider", Doc::object());
+        EXPECT_TRUE(box.contains("center") && box.contains("size")) << zone.dump();
     }
 }
 
@@ -224,7 +230,8 @@ TEST_F(PerspectiveFigureGeneratorTest, EveryOverrideLandsOnThePartsObjectsWhenTh
 
     const auto* box = root.Find("Probe Pillar/Pillar Zoom Zone")->sceneObject()->GetComponent<BoxCollider>();
     ASSERT_NE(box, nullptr);
-    const Doc& set = t["children"][0]["children"][2]["set"]["BoxCollider"];
+    const Doc set = Instances::Set(Instances(t).zone).value("BoxCollider", Doc::object());
+    ASSERT_TRUE(set.contains("size") && set.contains("center")) << set.dump();
     EXPECT_NEAR(box->size.y, set["size"][1].get<float>(), 1e-4f);
     EXPECT_NEAR(box->center.z, set["center"][2].get<float>(), 1e-4f);
     EXPECT_TRUE(box->isTrigger);
