@@ -206,19 +206,20 @@ Json Instance(const char* part, Json fields, Json set)
 }
 
 // The pillar's overrides: what the figure names differently from the part.
-Json PillarOverrides(const Figure& figure, const PillarParts& parts)
+Json PillarOverrides(const PillarLook& figure, const PillarParts& parts)
 {
+    const PillarLook& part = parts.look;
     Json set = Json::object();
-    if (figure.pillarAnimator != parts.pillarAnimator) set["Animator"] = {{"controller", figure.pillarAnimator}};
-    if (std::fabs(figure.pillarHeight - parts.pillarHeight) > 1e-4f) {
+    if (figure.pillarAnimator != part.pillarAnimator) set["Animator"] = {{"controller", figure.pillarAnimator}};
+    if (std::fabs(figure.pillarHeight - part.pillarHeight) > 1e-4f) {
         // The column stretches from its foot on the floor; the indicator rides on its top.
-        const float f = figure.pillarHeight / parts.pillarHeight;
+        const float f = figure.pillarHeight / part.pillarHeight;
         const Vector3 p = parts.columnPosition, sc = parts.columnScale, i = parts.indicatorPosition;
         set["Column/Transform"] = {{"position", Array(Vector3(p.x, p.y * f, p.z))}, {"scale", Array(Vector3(sc.x, sc.y * f, sc.z))}};
-        set["Indicator/Transform"] = {{"position", Array(Vector3(i.x, i.y + figure.pillarHeight - parts.pillarHeight, i.z))}};
+        set["Indicator/Transform"] = {{"position", Array(Vector3(i.x, i.y + figure.pillarHeight - part.pillarHeight, i.z))}};
     }
-    if (figure.pillarMaterial != parts.pillarMaterial) set["Column/MeshRenderer"] = Materials(figure.pillarMaterial);
-    if (figure.indicatorMaterial != parts.indicatorMaterial) set["Indicator/MeshRenderer"] = Materials(figure.indicatorMaterial);
+    if (figure.pillarMaterial != part.pillarMaterial) set["Column/MeshRenderer"] = Materials(figure.pillarMaterial);
+    if (figure.indicatorMaterial != part.indicatorMaterial) set["Indicator/MeshRenderer"] = Materials(figure.indicatorMaterial);
     return set;
 }
 
@@ -291,31 +292,31 @@ bool ReadParts(const Json& pillar, const Json& ring, const Json& piece, PillarPa
     const size_t before = errors.size();
     const PartReader p{kPillarPart, errors};
     if (const std::string root = p.Root(pillar); !root.empty()) {
-        out.pillarAnimator = p.Text(pillar, root, "Animator", "controller");
+        out.look.pillarAnimator = p.Text(pillar, root, "Animator", "controller");
         if (const Json* column = p.Child(pillar, root, "Column")) {
             const std::string at = root + "/Column";
-            out.pillarMaterial = p.Material(*column, at);
+            out.look.pillarMaterial = p.Material(*column, at);
             out.columnPosition = p.Placement(*column, at, "position", Vector3::zero);
             out.columnScale = p.Placement(*column, at, "scale", Vector3::one);
             if (const auto mesh = p.Primitive(*column, at)) {
                 const engine::Bounds b = mesh->bounds;
-                out.pillarRadius = Round(b.extents.x * std::fabs(out.columnScale.x));
-                out.pillarHeight = Round(out.columnPosition.y + (b.center.y + b.extents.y) * std::fabs(out.columnScale.y));
+                out.look.pillarRadius = Round(b.extents.x * std::fabs(out.columnScale.x));
+                out.look.pillarHeight = Round(out.columnPosition.y + (b.center.y + b.extents.y) * std::fabs(out.columnScale.y));
                 if (std::fabs(out.columnPosition.y + (b.center.y - b.extents.y) * std::fabs(out.columnScale.y)) > 1e-3f)
                     p.Error(at, "the column's foot must stand on the floor (local y 0), which a figure's height keeps");
             }
         }
         if (const Json* indicator = p.Child(pillar, root, "Indicator")) {
             const std::string at = root + "/Indicator";
-            out.indicatorMaterial = p.Material(*indicator, at);
+            out.look.indicatorMaterial = p.Material(*indicator, at);
             out.indicatorPosition = p.Placement(*indicator, at, "position", Vector3::zero);
         }
     }
     const PartReader r{kRingPart, errors};
-    if (const std::string root = r.Root(ring); !root.empty()) out.ringMaterial = r.Material(ring, root);
+    if (const std::string root = r.Root(ring); !root.empty()) out.look.ringMaterial = r.Material(ring, root);
     const PartReader q{kPiecePart, errors};
     if (const std::string root = q.Root(piece); !root.empty()) {
-        out.pieceMaterial = q.Material(piece, root);
+        out.look.pieceMaterial = q.Material(piece, root);
         q.Primitive(piece, root, &out.pieceMesh);
     }
     return errors.size() == before;
@@ -323,13 +324,7 @@ bool ReadParts(const Json& pillar, const Json& ring, const Json& piece, PillarPa
 
 bool ReadFigure(const Json& in, const std::string& file, const PillarParts& parts, Figure& out, std::vector<std::string>& errors)
 {
-    out.pillarRadius = parts.pillarRadius;
-    out.pillarHeight = parts.pillarHeight;
-    out.pieceMaterial = parts.pieceMaterial;
-    out.pillarMaterial = parts.pillarMaterial;
-    out.indicatorMaterial = parts.indicatorMaterial;
-    out.ringMaterial = parts.ringMaterial;
-    out.pillarAnimator = parts.pillarAnimator;
+    out.look = parts.look;
     const size_t before = errors.size();
     if (!in.is_object()) {
         errors.push_back(file + ": expected a figure object");
@@ -343,14 +338,14 @@ bool ReadFigure(const Json& in, const std::string& file, const PillarParts& part
     r.Vector("pillarPosition", out.pillarPosition);
     // The pillar's animation sizes the indicator to the part's column, so a pillar of another
     // width cannot be set here: it would be a part of its own, with its own animation.
-    if (r.Number("pillarRadius", out.pillarRadius, 0.01f, 5) && std::fabs(out.pillarRadius - parts.pillarRadius) > 1e-3f) {
+    if (r.Number("pillarRadius", out.look.pillarRadius, 0.01f, 5) && std::fabs(out.look.pillarRadius - parts.look.pillarRadius) > 1e-3f) {
         std::ostringstream s;
-        s << "the pillar part (" << kPillarPart << ") is " << parts.pillarRadius
-          << " m in radius and its animation sizes the indicator to it; leave the field out or give " << parts.pillarRadius
-          << ", got " << out.pillarRadius;
+        s << "the pillar part (" << kPillarPart << ") is " << parts.look.pillarRadius
+          << " m in radius and its animation sizes the indicator to it; leave the field out or give " << parts.look.pillarRadius
+          << ", got " << out.look.pillarRadius;
         r.Error("pillarRadius", s.str());
     }
-    r.Number("pillarHeight", out.pillarHeight, 0.05f, 10);
+    r.Number("pillarHeight", out.look.pillarHeight, 0.05f, 10);
     r.Number("piecesHeight", out.piecesHeight, 0.1f, 20);
     r.Vector("viewPoint", out.viewPoint);
     r.Number("solutionZoneRadius", out.solutionZoneRadius, 0.01f, 10);
@@ -359,11 +354,11 @@ bool ReadFigure(const Json& in, const std::string& file, const PillarParts& part
     r.Number("maxScaleForPuzzleMesh", out.maxScaleForPuzzleMesh, 1.01f, 20);
     r.Number("playSpaceRadius", out.playSpaceRadius, 0, 50);
     r.Number("clearance", out.clearance, 0, 5);
-    r.Text("pieceMaterial", out.pieceMaterial, false);
-    r.Text("pillarMaterial", out.pillarMaterial, false);
-    r.Text("indicatorMaterial", out.indicatorMaterial, false);
-    r.Text("ringMaterial", out.ringMaterial, false);
-    r.Text("pillarAnimator", out.pillarAnimator, false);
+    r.Text("pieceMaterial", out.look.pieceMaterial, false);
+    r.Text("pillarMaterial", out.look.pillarMaterial, false);
+    r.Text("indicatorMaterial", out.look.indicatorMaterial, false);
+    r.Text("ringMaterial", out.look.ringMaterial, false);
+    r.Text("pillarAnimator", out.look.pillarAnimator, false);
     if (out.nearbyZoneRadius <= out.solutionZoneRadius)
         r.Error("nearbyZoneRadius", "must be above solutionZoneRadius");
     if (!in.contains("pieces") || !in["pieces"].is_array() || in["pieces"].empty()) {
@@ -435,8 +430,8 @@ bool Scatter(const Figure& figure, std::vector<Scattered>& out, std::vector<std:
             const float radius = baseRadius * k;
             const Vector3 flat(centre.x, 0.0f, centre.z);
             const bool clearOfFloor = centre.y - radius >= c;
-            const bool clearOfPillar = centre.y - radius >= figure.pillarHeight + c ||
-                                       Vector3::Distance(flat, pillarAxis) >= figure.pillarRadius + radius + c;
+            const bool clearOfPillar = centre.y - radius >= figure.look.pillarHeight + c ||
+                                       Vector3::Distance(flat, pillarAxis) >= figure.look.pillarRadius + radius + c;
             const bool clearOfPlaySpace = flat.magnitude() >= figure.playSpaceRadius + radius + c;
             const bool clearOfViewer = Vector3::Distance(local, v) >= figure.nearbyZoneRadius + radius + c;
             if (!(clearOfFloor && clearOfPillar && clearOfPlaySpace && clearOfViewer)) continue;
@@ -458,7 +453,7 @@ Json BuildTemplate(const Figure& figure, const PillarParts& parts, const std::ve
 {
     const Vector3 pillar = figure.pillarPosition;
     const Vector3 piecesLocal = Vector3::up * figure.piecesHeight; // in the pillar's frame
-    const float h = figure.pillarHeight, r = figure.pillarRadius;
+    const float h = figure.look.pillarHeight, r = figure.look.pillarRadius;
 
     Json pieces = Json::array(), refs = Json::array(), positions = Json::array(), rotations = Json::array(),
          scales = Json::array();
@@ -471,7 +466,7 @@ Json BuildTemplate(const Figure& figure, const PillarParts& parts, const std::ve
         const std::string id = "piece" + std::to_string(i);
         Json set = Json::object();
         if (p.mesh != parts.pieceMesh) set["MeshFilter"] = {{"meshName", p.mesh}};
-        if (figure.pieceMaterial != parts.pieceMaterial) set["MeshRenderer"] = Materials(figure.pieceMaterial);
+        if (figure.look.pieceMaterial != parts.look.pieceMaterial) set["MeshRenderer"] = Materials(figure.look.pieceMaterial);
         pieces.push_back(Instance(kPiecePart,
                                   {{"name", p.name},
                                    {"id", id},
@@ -493,7 +488,7 @@ Json BuildTemplate(const Figure& figure, const PillarParts& parts, const std::ve
     const Vector3 boxSize = high - low;
 
     Json ringSet = Json::object();
-    if (figure.ringMaterial != parts.ringMaterial) ringSet["MeshRenderer"] = Materials(figure.ringMaterial);
+    if (figure.look.ringMaterial != parts.look.ringMaterial) ringSet["MeshRenderer"] = Materials(figure.look.ringMaterial);
     Json solver = {
         {"name", figure.name},
         {"id", "solver"},
@@ -528,7 +523,7 @@ Json BuildTemplate(const Figure& figure, const PillarParts& parts, const std::ve
                 {"components", Json::array({Json{{"type", "PuzzleManagerLogical"}}})},
                 {"children", Json::array({Json{{"name", figure.name + " Pillar"},
                                                {"transform", {{"position", Array(pillar)}}},
-                                               {"children", Json::array({Instance(kPillarPart, Json::object(), PillarOverrides(figure, parts)),
+                                               {"children", Json::array({Instance(kPillarPart, Json::object(), PillarOverrides(figure.look, parts)),
                                                                          solver, zoomZone})}}})}};
 }
 

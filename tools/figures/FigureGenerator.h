@@ -31,17 +31,23 @@ inline constexpr const char* kRingPart = "templates/puzzles/perspective/parts/Ri
 inline constexpr const char* kPiecePart = "templates/puzzles/perspective/parts/Piece.json";
 inline constexpr const char* kZoomZonePart = "templates/puzzles/perspective/parts/PillarZoomZone.json";
 
-// What the parts hold of the values a figure may name: the figure's defaults, and what an
-// override is measured against.
-struct PillarParts {
-    std::string pillarAnimator;
+// The pillar's look, which a figure may name: the parts hold the defaults, and an instance
+// sets what a figure names differently.
+struct PillarLook {
+    float pillarRadius = 0.18f; // the column's, which the pillar's animation sizes the indicator to
+    float pillarHeight = 1.0f;  // the column's top above its foot on the floor
+    std::string pieceMaterial;
     std::string pillarMaterial;
     std::string indicatorMaterial;
     std::string ringMaterial;
-    std::string pieceMaterial;
+    std::string pillarAnimator; // an animator controller's content path
+};
+
+// What the generator reads of the parts: their look, and where the objects stand that a taller
+// pillar moves.
+struct PillarParts {
+    PillarLook look;
     std::string pieceMesh;
-    float pillarRadius = 0.0f; // the column's, which the pillar's animation sizes the indicator to
-    float pillarHeight = 0.0f; // the column's top above its foot on the floor
     engine::Vector3 columnPosition, columnScale = engine::Vector3::one, indicatorPosition;
 };
 
@@ -53,8 +59,7 @@ struct Figure {
     std::string name;
     uint32_t seed = 1;
     engine::Vector3 pillarPosition;  // on the floor
-    float pillarRadius = 0.18f;
-    float pillarHeight = 1.0f;
+    PillarLook look;
     float piecesHeight = 1.5f;       // the pieces' frame above the pillar's foot
     engine::Vector3 viewPoint;       // the solution viewpoint, in the group's frame
     float solutionZoneRadius = 0.25f;
@@ -63,11 +68,6 @@ struct Figure {
     float maxScaleForPuzzleMesh = 2.0f;   // its scale factor stays within [1/max, max]
     float playSpaceRadius = 1.6f;         // the walkable circle round the origin stays clear
     float clearance = 0.05f;              // kept from the floor, the pillar and the circle
-    std::string pieceMaterial;
-    std::string pillarMaterial;
-    std::string indicatorMaterial;
-    std::string ringMaterial;
-    std::string pillarAnimator; // an animator controller's content path
     std::vector<FigurePiece> pieces;
 };
 
