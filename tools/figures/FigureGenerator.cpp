@@ -304,6 +304,8 @@ bool ReadParts(const Json& pillar, const Json& ring, const Json& piece, PillarPa
                 out.look.pillarHeight = Round(out.columnPosition.y + (b.center.y + b.extents.y) * std::fabs(out.columnScale.y));
                 if (std::fabs(out.columnPosition.y + (b.center.y - b.extents.y) * std::fabs(out.columnScale.y)) > 1e-3f)
                     p.Error(at, "the column's foot must stand on the floor (local y 0), which a figure's height keeps");
+                else if (out.look.pillarHeight < 0.05f)
+                    p.Error(at, "the column must be at least 0.05 m tall, which a figure's height is measured against");
             }
         }
         if (const Json* indicator = p.Child(pillar, root, "Indicator")) {

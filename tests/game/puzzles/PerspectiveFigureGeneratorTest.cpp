@@ -164,6 +164,8 @@ TEST_F(PerspectiveFigureGeneratorTest, WhatThePartsCannotTakeIsRefusedNamingTheF
          "parts/Piece.json: object \"Piece\": MeshFilter field \"meshName\": expected one of Cube"},
         {"a column off the floor", [](Parts& p, Doc&) { p.pillar["children"][0]["transform"]["position"] = {0, 0.7, 0}; },
          "parts/Pillar.json: object \"Pillar/Column\": the column's foot must stand on the floor"},
+        {"a flat column", [](Parts& p, Doc&) { p.pillar["children"][0]["transform"] = {{"position", {0, 0, 0}}, {"scale", {0.36, 0, 0.36}}}; },
+         "parts/Pillar.json: object \"Pillar/Column\": the column must be at least 0.05 m tall"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
