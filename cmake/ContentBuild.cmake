@@ -40,13 +40,16 @@ add_custom_command(
 add_custom_target(generated_content ALL DEPENDS ${CONTENT_BUILD_STAMP})
 
 # Perspective figures: content/figures/*.json become the pillar puzzle templates under
-# content/templates/puzzles/perspective/, which are committed; the build brings them up to date
-# (rewriting a file only when its text changes) and a test checks that the committed ones are.
+# content/templates/puzzles/perspective/ (instances of the parts in its parts/ folder), which are
+# committed; the build brings them up to date (rewriting a file only when its text changes) and a
+# test checks that the committed ones are.
 add_library(threshold_figures OBJECT ${CMAKE_SOURCE_DIR}/tools/figures/FigureGenerator.cpp)
 target_link_libraries(threshold_figures PUBLIC threshold_engine)
 add_executable(generate-figures ${CMAKE_SOURCE_DIR}/tools/figures/main.cpp)
 target_link_libraries(generate-figures PRIVATE threshold_figures ${THRESHOLD_ENGINE_LAYERS})
-file(GLOB FIGURE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/figures/*.json)
+# The pillar's part templates count too: a figure sets only what differs from them.
+file(GLOB FIGURE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/figures/*.json
+     ${CMAKE_SOURCE_DIR}/content/templates/puzzles/perspective/parts/*.json)
 set(FIGURES_STAMP "${CMAKE_BINARY_DIR}/figures.stamp")
 add_custom_command(
   OUTPUT ${FIGURES_STAMP}

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <sstream>
 
 #include "engine/render/Mesh.h"
@@ -88,6 +89,89 @@ struct Reader {
     }
 };
 
+// Reads what the generator needs of a part template: the objects it sets and their values.
+// Each fault names the part's file and the object.
+struct PartReader {
+    const char* file;
+    std::vector<std::string>& errors;
+
+    void Error(const std::string& path, const std::string& text) const
+    {
+        errors.push_back(std::string(file) + ": object \"" + path + "\": " + text);
+    }
+    const Json* Child(const Json& object, const std::string& path, const char* name) const
+    {
+        if (object.contains("children") && object["children"].is_array())
+            for (const Json& c : object["children"])
+                if (c.is_object() && c.contains("name") && c["name"] == name) return &c;
+        Error(path, std::string("has no child \"") + name + "\", which the figures set");
+        return nullptr;
+    }
+    const Json* Component(const Json& object, const std::string& path, const std::string& type) const
+    {
+        if (object.contains("components") && object["components"].is_array())
+            for (const Json& c : object["components"])
+                if (c.is_object() && c.contains("type") && c["type"] == type) return &c;
+        Error(path, "has no " + type + ", which the figures set");
+        return nullptr;
+    }
+    std::string Text(const Json& object, const std::string& path, const std::string& type, const char* field) const
+    {
+        const Json* c = Component(object, path, type);
+        if (!c) return {};
+        if (!c->contains(field) || !(*c)[field].is_string() || (*c)[field].get<std::string>().empty()) {
+            Error(path, type + " field \"" + field + "\": expected a text");
+            return {};
+        }
+        return (*c)[field].get<std::string>();
+    }
+    // The one material of the object's renderer: an override replaces the list whole.
+    std::string Material(const Json& object, const std::string& path) const
+    {
+        const Json* r = Component(object, path, "MeshRenderer");
+        if (!r) return {};
+        const Json* list = r->contains("sharedMaterials") ? &(*r)["sharedMaterials"] : nullptr;
+        if (!list || !list->is_array() || list->size() != 1 || !(*list)[0].is_object() || !(*list)[0].contains("asset") ||
+            !(*list)[0]["asset"].is_string()) {
+            Error(path, "MeshRenderer field \"sharedMaterials\": expected one {\"asset\": path}, which a figure's material replaces");
+            return {};
+        }
+        return (*list)[0]["asset"].get<std::string>();
+    }
+    // The primitive of the object's mesh filter, or none.
+    std::shared_ptr<engine::Mesh> Primitive(const Json& object, const std::string& path, std::string* name = nullptr) const
+    {
+        const std::string mesh = Text(object, path, "MeshFilter", "meshName");
+        engine::PrimitiveType type{};
+        if (mesh.empty()) return nullptr;
+        if (!engine::Mesh::ParsePrimitive(mesh, type)) {
+            Error(path, "MeshFilter field \"meshName\": expected one of " + engine::Mesh::primitiveNames() + ", got \"" + mesh + "\"");
+            return nullptr;
+        }
+        if (name) *name = mesh;
+        return engine::Mesh::GetPrimitive(type);
+    }
+    // A transform's position or scale as the loader reads it: absent is its default.
+    Vector3 Placement(const Json& object, const std::string& path, const char* key, Vector3 fallback) const
+    {
+        if (!object.contains("transform") || !object["transform"].is_object() || !object["transform"].contains(key)) return fallback;
+        const Json& v = object["transform"][key];
+        if (!v.is_array() || v.size() != 3 || !std::all_of(v.begin(), v.end(), [](const Json& e) { return e.is_number(); })) {
+            Error(path, std::string("transform field \"") + key + "\": expected [x, y, z]");
+            return fallback;
+        }
+        return Vector3(v[0].get<float>(), v[1].get<float>(), v[2].get<float>());
+    }
+    std::string Root(const Json& part) const
+    {
+        if (!part.is_object()) {
+            errors.push_back(std::string(file) + ": expected one object description");
+            return {};
+        }
+        return part.contains("name") && part["name"].is_string() ? part["name"].get<std::string>() : std::string("?");
+    }
+};
+
 // The half-size of the sphere round a piece's mesh, scaled; primitives centred on their origin.
 float BoundingRadius(const FigurePiece& piece, Vector3 scale)
 {
@@ -110,13 +194,33 @@ Json Array(Quaternion q)
 Json Ref(const std::string& id) { return Json{{"ref", id}}; }
 Json Asset(const std::string& path) { return Json{{"asset", path}}; }
 
-Json Shape(const std::string& name, const std::string& mesh, Vector3 position, Vector3 scale, const std::string& material)
+Json Materials(const std::string& material) { return Json{{"sharedMaterials", Json::array({Asset(material)})}}; }
+
+// An instance of a part; `set` is left out when the figure changes nothing of it.
+Json Instance(const char* part, Json fields, Json set)
 {
-    return Json{{"name", name},
-                {"transform", {{"position", Array(position)}, {"scale", Array(scale)}}},
-                {"components",
-                 Json::array({Json{{"type", "MeshFilter"}, {"meshName", mesh}},
-                              Json{{"type", "MeshRenderer"}, {"sharedMaterials", Json::array({Asset(material)})}}})}};
+    Json out = {{"template", part}};
+    for (auto it = fields.begin(); it != fields.end(); ++it) out[it.key()] = it.value();
+    if (!set.empty()) out["set"] = std::move(set);
+    return out;
+}
+
+// The pillar's overrides: what the figure names differently from the part.
+Json PillarOverrides(const PillarLook& figure, const PillarParts& parts)
+{
+    const PillarLook& part = parts.look;
+    Json set = Json::object();
+    if (figure.pillarAnimator != part.pillarAnimator) set["Animator"] = {{"controller", figure.pillarAnimator}};
+    if (std::fabs(figure.pillarHeight - part.pillarHeight) > 1e-4f) {
+        // The column stretches from its foot on the floor; the indicator rides on its top.
+        const float f = figure.pillarHeight / part.pillarHeight;
+        const Vector3 p = parts.columnPosition, sc = parts.columnScale, i = parts.indicatorPosition;
+        set["Column/Transform"] = {{"position", Array(Vector3(p.x, p.y * f, p.z))}, {"scale", Array(Vector3(sc.x, sc.y * f, sc.z))}};
+        set["Indicator/Transform"] = {{"position", Array(Vector3(i.x, i.y + figure.pillarHeight - part.pillarHeight, i.z))}};
+    }
+    if (figure.pillarMaterial != part.pillarMaterial) set["Column/MeshRenderer"] = Materials(figure.pillarMaterial);
+    if (figure.indicatorMaterial != part.indicatorMaterial) set["Indicator/MeshRenderer"] = Materials(figure.indicatorMaterial);
+    return set;
 }
 
 // One line, spaced as people write it: {"a": 1, "b": [1, 2]}.
@@ -183,8 +287,46 @@ void RenderTo(const Json& v, int indent, std::string& out)
 
 } // namespace
 
-bool ReadFigure(const Json& in, const std::string& file, Figure& out, std::vector<std::string>& errors)
+bool ReadParts(const Json& pillar, const Json& ring, const Json& piece, PillarParts& out, std::vector<std::string>& errors)
 {
+    const size_t before = errors.size();
+    const PartReader p{kPillarPart, errors};
+    if (const std::string root = p.Root(pillar); !root.empty()) {
+        out.look.pillarAnimator = p.Text(pillar, root, "Animator", "controller");
+        if (const Json* column = p.Child(pillar, root, "Column")) {
+            const std::string at = root + "/Column";
+            out.look.pillarMaterial = p.Material(*column, at);
+            out.columnPosition = p.Placement(*column, at, "position", Vector3::zero);
+            out.columnScale = p.Placement(*column, at, "scale", Vector3::one);
+            if (const auto mesh = p.Primitive(*column, at)) {
+                const engine::Bounds b = mesh->bounds;
+                out.look.pillarRadius = Round(b.extents.x * std::fabs(out.columnScale.x));
+                out.look.pillarHeight = Round(out.columnPosition.y + (b.center.y + b.extents.y) * std::fabs(out.columnScale.y));
+                if (std::fabs(out.columnPosition.y + (b.center.y - b.extents.y) * std::fabs(out.columnScale.y)) > 1e-3f)
+                    p.Error(at, "the column's foot must stand on the floor (local y 0), which a figure's height keeps");
+                else if (out.look.pillarHeight < 0.05f)
+                    p.Error(at, "the column must be at least 0.05 m tall, which a figure's height is measured against");
+            }
+        }
+        if (const Json* indicator = p.Child(pillar, root, "Indicator")) {
+            const std::string at = root + "/Indicator";
+            out.look.indicatorMaterial = p.Material(*indicator, at);
+            out.indicatorPosition = p.Placement(*indicator, at, "position", Vector3::zero);
+        }
+    }
+    const PartReader r{kRingPart, errors};
+    if (const std::string root = r.Root(ring); !root.empty()) out.look.ringMaterial = r.Material(ring, root);
+    const PartReader q{kPiecePart, errors};
+    if (const std::string root = q.Root(piece); !root.empty()) {
+        out.look.pieceMaterial = q.Material(piece, root);
+        q.Primitive(piece, root, &out.pieceMesh);
+    }
+    return errors.size() == before;
+}
+
+bool ReadFigure(const Json& in, const std::string& file, const PillarParts& parts, Figure& out, std::vector<std::string>& errors)
+{
+    out.look = parts.look;
     const size_t before = errors.size();
     if (!in.is_object()) {
         errors.push_back(file + ": expected a figure object");
@@ -196,8 +338,16 @@ bool ReadFigure(const Json& in, const std::string& file, Figure& out, std::vecto
     r.Number("seed", seed, 0, 1e9f);
     out.seed = static_cast<uint32_t>(seed);
     r.Vector("pillarPosition", out.pillarPosition);
-    r.Number("pillarRadius", out.pillarRadius, 0.01f, 5);
-    r.Number("pillarHeight", out.pillarHeight, 0.05f, 10);
+    // The pillar's animation sizes the indicator to the part's column, so a pillar of another
+    // width cannot be set here: it would be a part of its own, with its own animation.
+    if (r.Number("pillarRadius", out.look.pillarRadius, 0.01f, 5) && std::fabs(out.look.pillarRadius - parts.look.pillarRadius) > 1e-3f) {
+        std::ostringstream s;
+        s << "the pillar part (" << kPillarPart << ") is " << parts.look.pillarRadius
+          << " m in radius and its animation sizes the indicator to it; leave the field out or give " << parts.look.pillarRadius
+          << ", got " << out.look.pillarRadius;
+        r.Error("pillarRadius", s.str());
+    }
+    r.Number("pillarHeight", out.look.pillarHeight, 0.05f, 10);
     r.Number("piecesHeight", out.piecesHeight, 0.1f, 20);
     r.Vector("viewPoint", out.viewPoint);
     r.Number("solutionZoneRadius", out.solutionZoneRadius, 0.01f, 10);
@@ -206,11 +356,11 @@ bool ReadFigure(const Json& in, const std::string& file, Figure& out, std::vecto
     r.Number("maxScaleForPuzzleMesh", out.maxScaleForPuzzleMesh, 1.01f, 20);
     r.Number("playSpaceRadius", out.playSpaceRadius, 0, 50);
     r.Number("clearance", out.clearance, 0, 5);
-    r.Text("pieceMaterial", out.pieceMaterial);
-    r.Text("pillarMaterial", out.pillarMaterial);
-    r.Text("indicatorMaterial", out.indicatorMaterial);
-    r.Text("ringMaterial", out.ringMaterial);
-    r.Text("pillarAnimator", out.pillarAnimator);
+    r.Text("pieceMaterial", out.look.pieceMaterial, false);
+    r.Text("pillarMaterial", out.look.pillarMaterial, false);
+    r.Text("indicatorMaterial", out.look.indicatorMaterial, false);
+    r.Text("ringMaterial", out.look.ringMaterial, false);
+    r.Text("pillarAnimator", out.look.pillarAnimator, false);
     if (out.nearbyZoneRadius <= out.solutionZoneRadius)
         r.Error("nearbyZoneRadius", "must be above solutionZoneRadius");
     if (!in.contains("pieces") || !in["pieces"].is_array() || in["pieces"].empty()) {
@@ -282,8 +432,8 @@ bool Scatter(const Figure& figure, std::vector<Scattered>& out, std::vector<std:
             const float radius = baseRadius * k;
             const Vector3 flat(centre.x, 0.0f, centre.z);
             const bool clearOfFloor = centre.y - radius >= c;
-            const bool clearOfPillar = centre.y - radius >= figure.pillarHeight + c ||
-                                       Vector3::Distance(flat, pillarAxis) >= figure.pillarRadius + radius + c;
+            const bool clearOfPillar = centre.y - radius >= figure.look.pillarHeight + c ||
+                                       Vector3::Distance(flat, pillarAxis) >= figure.look.pillarRadius + radius + c;
             const bool clearOfPlaySpace = flat.magnitude() >= figure.playSpaceRadius + radius + c;
             const bool clearOfViewer = Vector3::Distance(local, v) >= figure.nearbyZoneRadius + radius + c;
             if (!(clearOfFloor && clearOfPillar && clearOfPlaySpace && clearOfViewer)) continue;
@@ -301,11 +451,11 @@ bool Scatter(const Figure& figure, std::vector<Scattered>& out, std::vector<std:
     return true;
 }
 
-Json BuildTemplate(const Figure& figure, const std::vector<Scattered>& scattered)
+Json BuildTemplate(const Figure& figure, const PillarParts& parts, const std::vector<Scattered>& scattered)
 {
     const Vector3 pillar = figure.pillarPosition;
     const Vector3 piecesLocal = Vector3::up * figure.piecesHeight; // in the pillar's frame
-    const float h = figure.pillarHeight, r = figure.pillarRadius;
+    const float h = figure.look.pillarHeight, r = figure.look.pillarRadius;
 
     Json pieces = Json::array(), refs = Json::array(), positions = Json::array(), rotations = Json::array(),
          scales = Json::array();
@@ -316,13 +466,14 @@ Json BuildTemplate(const Figure& figure, const std::vector<Scattered>& scattered
         const FigurePiece& p = figure.pieces[i];
         const Scattered& s = scattered[i];
         const std::string id = "piece" + std::to_string(i);
-        pieces.push_back(Json{{"name", p.name},
-                              {"id", id},
-                              {"transform", {{"position", Array(s.position)}, {"rotation", Array(s.rotation)}, {"scale", Array(s.scale)}}},
-                              {"components",
-                               Json::array({Json{{"type", "MeshFilter"}, {"meshName", p.mesh}},
-                                            Json{{"type", "MeshRenderer"},
-                                                 {"sharedMaterials", Json::array({Asset(figure.pieceMaterial)})}}})}});
+        Json set = Json::object();
+        if (p.mesh != parts.pieceMesh) set["MeshFilter"] = {{"meshName", p.mesh}};
+        if (figure.look.pieceMaterial != parts.look.pieceMaterial) set["MeshRenderer"] = Materials(figure.look.pieceMaterial);
+        pieces.push_back(Instance(kPiecePart,
+                                  {{"name", p.name},
+                                   {"id", id},
+                                   {"transform", {{"position", Array(s.position)}, {"rotation", Array(s.rotation)}, {"scale", Array(s.scale)}}}},
+                                  std::move(set)));
         refs.push_back(Ref(id + "/Transform"));
         positions.push_back(Array(p.position));
         rotations.push_back(Array(p.rotation));
@@ -338,6 +489,8 @@ Json BuildTemplate(const Figure& figure, const std::vector<Scattered>& scattered
     const Vector3 boxCentre = (low + high) * 0.5f - pillar;
     const Vector3 boxSize = high - low;
 
+    Json ringSet = Json::object();
+    if (figure.look.ringMaterial != parts.look.ringMaterial) ringSet["MeshRenderer"] = Materials(figure.look.ringMaterial);
     Json solver = {
         {"name", figure.name},
         {"id", "solver"},
@@ -364,34 +517,16 @@ Json BuildTemplate(const Figure& figure, const std::vector<Scattered>& scattered
                            {"transform", {{"position", Array(piecesLocal)}, {"rotation", Array(rotation)}}},
                            {"children", pieces}},
                       Json{{"name", "View Point"}, {"id", "view"}, {"transform", {{"position", Array(figure.viewPoint - pillar)}}}},
-                      [&] {
-                          Json ring = Shape("Ring", "Torus", piecesLocal, Vector3::one, figure.ringMaterial);
-                          ring["id"] = "ring";
-                          return ring;
-                      }()})}};
+                      Instance(kRingPart, {{"id", "ring"}, {"transform", {{"position", Array(piecesLocal)}}}}, std::move(ringSet))})}};
 
-    Json indicator = Shape("Indicator", "Cylinder", Vector3(0, h + 0.015f, 0), Vector3(2.2f * r, 0.015f, 2.2f * r),
-                           figure.indicatorMaterial);
-    indicator["id"] = "indicator";
-    indicator["components"].push_back(Json{{"type", "PuzzlePillarIndicator"}, {"indicator", Ref("indicator/MeshRenderer")}});
-    Json pillarObject = {
-        {"name", "Pillar"},
-        {"components", Json::array({Json{{"type", "Animator"}, {"controller", figure.pillarAnimator}}})},
-        {"children", Json::array({Shape("Column", "Cylinder", Vector3(0, h * 0.5f, 0), Vector3(2 * r, h * 0.5f, 2 * r),
-                                        figure.pillarMaterial),
-                                  indicator})}};
-    Json zoomZone = {{"name", "Pillar Zoom Zone"},
-                     {"layer", "Camera Zoom Zone"},
-                     {"components", Json::array({Json{{"type", "BoxCollider"},
-                                                      {"isTrigger", true},
-                                                      {"center", Array(boxCentre)},
-                                                      {"size", Array(boxSize)}},
-                                                 Json{{"type", "PillarZoomZone"}}})}};
+    const Json zoomZone =
+        Instance(kZoomZonePart, Json::object(), {{"BoxCollider", {{"center", Array(boxCentre)}, {"size", Array(boxSize)}}}});
     return Json{{"name", figure.name + " Puzzle"},
                 {"components", Json::array({Json{{"type", "PuzzleManagerLogical"}}})},
                 {"children", Json::array({Json{{"name", figure.name + " Pillar"},
                                                {"transform", {{"position", Array(pillar)}}},
-                                               {"children", Json::array({pillarObject, solver, zoomZone})}}})}};
+                                               {"children", Json::array({Instance(kPillarPart, Json::object(), PillarOverrides(figure.look, parts)),
+                                                                         solver, zoomZone})}}})}};
 }
 
 std::string Render(const Json& value)

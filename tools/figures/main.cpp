@@ -1,5 +1,6 @@
 // generate-figures: writes the pillar puzzle template of every figure under content/figures/
-// into content/templates/puzzles/perspective/, rewriting a file only when its text changes.
+// into content/templates/puzzles/perspective/ (instancing the pillar's parts in its parts/
+// folder), rewriting a file only when its text changes.
 // With --check it writes nothing and fails when a committed template is not what its figure
 // makes.
 
@@ -20,7 +21,8 @@ namespace {
 const char* kUsage =
     "usage: generate-figures --content DIR [--check]\n"
     "  Scatters every figure of DIR/figures/*.json along the rays from its viewpoint and writes\n"
-    "  its pillar puzzle template to DIR/templates/puzzles/perspective/<figure file name>.\n"
+    "  its pillar puzzle template to DIR/templates/puzzles/perspective/<figure file name>, made of\n"
+    "  instances of the pillar's parts in DIR/templates/puzzles/perspective/parts/.\n"
     "  --check   write nothing; exit 1 when a template is missing or out of date\n";
 
 constexpr const char* kOutFolder = "templates/puzzles/perspective";
@@ -33,6 +35,32 @@ bool ReadText(const fs::path& file, std::string& out)
     s << in.rdbuf();
     out = s.str();
     return true;
+}
+
+// A content file's JSON, or a line naming it.
+bool ReadJson(const fs::path& root, const std::string& file, nlohmann::ordered_json& out, std::vector<std::string>& errors)
+{
+    std::string text;
+    if (!ReadText(root / file, text)) {
+        errors.push_back(file + ": cannot be read");
+        return false;
+    }
+    out = nlohmann::ordered_json::parse(text, nullptr, false);
+    if (out.is_discarded()) {
+        errors.push_back(file + ": not JSON");
+        return false;
+    }
+    return true;
+}
+
+// The parts every figure's template instances; false with lines naming each fault.
+bool ReadParts(const fs::path& root, figures::PillarParts& parts, std::vector<std::string>& errors)
+{
+    nlohmann::ordered_json pillar, ring, piece;
+    bool read = true;
+    for (const auto& [file, json] : {std::pair{figures::kPillarPart, &pillar}, {figures::kRingPart, &ring}, {figures::kPiecePart, &piece}})
+        read = ReadJson(root, file, *json, errors) && read; // every unreadable part is named
+    return read && figures::ReadParts(pillar, ring, piece, parts, errors);
 }
 
 } // namespace
@@ -66,22 +94,18 @@ int main(int argc, char** argv)
 
     std::vector<std::string> errors;
     int written = 0, stale = 0;
+    figures::PillarParts parts;
+    // Without its parts no figure can be built: each would fail the same way.
+    const bool partsRead = sources.empty() || ReadParts(root, parts, errors);
     for (const fs::path& source : sources) {
+        if (!partsRead) break;
         const std::string file = "figures/" + source.filename().string();
-        std::string text;
-        if (!ReadText(source, text)) {
-            errors.push_back(file + ": cannot be read");
-            continue;
-        }
-        const nlohmann::ordered_json json = nlohmann::ordered_json::parse(text, nullptr, false);
-        if (json.is_discarded()) {
-            errors.push_back(file + ": not JSON");
-            continue;
-        }
+        nlohmann::ordered_json json;
+        if (!ReadJson(root, file, json, errors)) continue;
         figures::Figure figure;
         std::vector<figures::Scattered> scattered;
-        if (!figures::ReadFigure(json, file, figure, errors) || !figures::Scatter(figure, scattered, errors)) continue;
-        const std::string out = figures::Render(figures::BuildTemplate(figure, scattered));
+        if (!figures::ReadFigure(json, file, parts, figure, errors) || !figures::Scatter(figure, scattered, errors)) continue;
+        const std::string out = figures::Render(figures::BuildTemplate(figure, parts, scattered));
         const fs::path target = root / kOutFolder / source.filename();
         std::string current;
         if (ReadText(target, current) && current == out) continue;
