@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,8 +19,12 @@
 #include "engine/data/VoiceLines.h"
 #include "engine/data/ProjectSettings.h"
 #include "engine/data/SceneLoader.h"
+#include "engine/data/TypeRegistry.h"
 #include "engine/scene/SceneManager.h"
 #include "game/core/Configuration.h"
+#include "game/core/GameConfiguration.h"
+#include "game/core/GameConfigurationWorld.h"
+#include "game/world/PlaySpace.h"
 #include "game/world/Teleporter.h"
 
 namespace fs = std::filesystem;
@@ -28,9 +34,9 @@ namespace {
 const char* kUsage =
     "usage: validate-content [--content DIR]\n"
     "  Loads project.json, build.json, the voice table, every .json under scenes/, templates/,\n"
-    "  assets/ and dialogue/ (the scenes once per folder under editions/, with that folder's files)\n"
-    "  and the audio data of the content folder, prints each error and a summary, and exits 1 on\n"
-    "  any error.\n"
+    "  assets/ and dialogue/ (the scenes once per folder under editions/, with that folder's files,\n"
+    "  whose world records must match their scenes' play spaces) and the audio data of the content\n"
+    "  folder, prints each error and a summary, and exits 1 on any error.\n"
     "  --content DIR   the content folder (default: the built-in content folder)\n"
     "  --help          this text\n";
 
@@ -70,6 +76,42 @@ const bool kPortalRules = [] {
     });
     return true;
 }();
+
+using ScenePlans = std::map<std::string, std::shared_ptr<const engine::PreparedScene>>;
+
+// A play space finds its world's record by its number, so the two must agree: a play space
+// without a record gets no puzzles and no door out, a record without its play space is never
+// played.
+void CheckWorldRecords(const std::string& assetPath, const GameConfigurationWorld& world, const ScenePlans& plans)
+{
+    const std::string where = assetPath + ": asset GameConfigurationWorld field ";
+    const int buildIndex = GameConfiguration::SceneBuildIndex(world.sceneName);
+    if (buildIndex < 0) {
+        engine::Log::Error(where, "\"sceneName\": scene \"", world.sceneName, "\" is not in the build");
+        return;
+    }
+    const std::string& scenePath = engine::SceneManager::buildList()[static_cast<size_t>(buildIndex)].path;
+    const auto plan = plans.find(scenePath);
+    if (plan == plans.end() || !plan->second) return; // the scene's own errors are said already
+    const engine::TypeInfo* playSpace = engine::TypeRegistry::Find(typeid(PlaySpace));
+    std::set<int> numbers;
+    for (const engine::PlanObject& object : plan->second->objects) {
+        const int number = GameConfigurationWorld::PlaySpaceIndex(object.name);
+        if (number < 0 || !playSpace) continue;
+        for (uint32_t c = object.firstComponent; c < object.firstComponent + object.componentCount; ++c) {
+            const engine::TypeInfo* type = plan->second->components[c].type;
+            if (type && type->IsA(*playSpace)) numbers.insert(number);
+        }
+    }
+    const int records = static_cast<int>(world.puzzles.size());
+    for (const int number : numbers)
+        if (number >= records)
+            engine::Log::Error(where, "\"puzzles\": ", scenePath, " has play space \"", number, "\", but the world has ", records,
+                               records == 1 ? " record" : " records", ": it would get no puzzles and no door");
+    for (int i = 0; i < records; ++i)
+        if (!numbers.contains(i))
+            engine::Log::Error(where, "\"puzzles[", i, "]\": ", scenePath, " has no play space \"", i, "\" to take it");
+}
 
 } // namespace
 
@@ -127,13 +169,18 @@ int main(int argc, char** argv)
         engine::Content::SetEditionFolder(edition.empty() ? std::string() : "editions/" + edition);
         if (!edition.empty()) std::cout << "validate-content: edition " << edition << "\n";
         // The content rules judge a scene's own values, which no edition changes: once is enough.
-        for (const std::string& s : scenes)
-            if (const auto plan = engine::SceneLoader::Prepare(s); plan && edition == editions.front())
-                engine::ContentRules::Check(*plan);
+        ScenePlans plans;
+        for (const std::string& s : scenes) {
+            const auto plan = engine::SceneLoader::Prepare(s);
+            if (plan && edition == editions.front()) engine::ContentRules::Check(*plan);
+            plans.emplace(s, plan);
+        }
         if (edition.empty()) continue;
         // Assets are made as objects too, so their field values are assigned as the game would.
         for (const std::string& a : JsonFiles(root / "editions" / edition, "")) {
-            engine::AssetDatabase::LoadAsset("edition/" + a, typeid(engine::DataAsset));
+            const engine::Ref<engine::DataAsset> asset = engine::AssetDatabase::LoadAsset("edition/" + a, typeid(engine::DataAsset));
+            if (const auto* world = dynamic_cast<const GameConfigurationWorld*>(asset.get()))
+                CheckWorldRecords("editions/" + edition + "/" + a, *world, plans);
             ++editionFiles;
         }
     }

@@ -28,15 +28,6 @@ constexpr const char* kInProgressKey = "gameInProgress";
 // Every setter writes through at once: a progress change must survive the process being killed.
 void Flush() { KeyValueStore::Save(); }
 
-// Play-space objects are named "0", "1", ...: the whole name must be a decimal number.
-bool ParseIndex(const std::string& name, int& out)
-{
-    if (name.empty()) return false;
-    const char* end = name.data() + name.size();
-    const auto [ptr, ec] = std::from_chars(name.data(), end, out);
-    return ec == std::errc() && ptr == end;
-}
-
 // The build list's scene file for a scene name: the path's last component is exactly
 // "<name>.json", so "Desert" never matches "scenes/ColdDesert.json".
 bool PathNamesScene(std::string_view path, std::string_view fileName)
@@ -46,6 +37,16 @@ bool PathNamesScene(std::string_view path, std::string_view fileName)
 }
 
 } // namespace
+
+int GameConfigurationWorld::PlaySpaceIndex(std::string_view objectName)
+{
+    // The whole name must be a decimal number; a sign makes it some other name.
+    if (objectName.empty() || objectName.front() < '0' || objectName.front() > '9') return -1;
+    int index = 0;
+    const char* end = objectName.data() + objectName.size();
+    const auto [ptr, ec] = std::from_chars(objectName.data(), end, index);
+    return ec == std::errc() && ptr == end ? index : -1;
+}
 
 void GameConfiguration::Start()
 {
@@ -162,13 +163,19 @@ int GameConfiguration::GetWorldSceneBuildIndex(int worldIndex)
     const GameConfiguration* self = instance.get();
     const GameConfigurationWorld* world = self ? self->World(worldIndex) : nullptr;
     if (!world) return kFirstWorld;
-    const std::string fileName = world->sceneName + ".json";
-    const std::vector<BuildEntry>& build = SceneManager::buildList();
-    for (size_t i = 0; i < build.size(); ++i)
-        if (PathNamesScene(build[i].path, fileName)) return static_cast<int>(i);
+    if (const int index = SceneBuildIndex(world->sceneName); index >= 0) return index;
     Log::Warning("progress: world ", worldIndex, " names scene \"", world->sceneName,
                  "\", which is not in the build; the first world is loaded instead");
     return kFirstWorld;
+}
+
+int GameConfiguration::SceneBuildIndex(std::string_view sceneName)
+{
+    const std::string fileName = std::string(sceneName) + ".json";
+    const std::vector<BuildEntry>& build = SceneManager::buildList();
+    for (size_t i = 0; i < build.size(); ++i)
+        if (PathNamesScene(build[i].path, fileName)) return static_cast<int>(i);
+    return -1;
 }
 
 int GameConfiguration::GetActivePuzzleIndex()
@@ -191,8 +198,8 @@ GameConfigurationPuzzle* GameConfiguration::TryWorld(int worldIndex, int analyti
 {
     GameConfigurationWorld* world = World(worldIndex);
     if (!world || world->sceneName != sceneName) return nullptr;
-    int index = 0;
-    if (!ParseIndex(objectName, index) || index < 0 || index >= static_cast<int>(world->puzzles.size())) return nullptr;
+    const int index = GameConfigurationWorld::PlaySpaceIndex(objectName);
+    if (index < 0 || index >= static_cast<int>(world->puzzles.size())) return nullptr;
     GameConfigurationPuzzle& record = world->puzzles[static_cast<size_t>(index)];
     record.renderSettingsEnter = world->renderSettings;
     record.renderSettingsPuzzleSolved = world->renderSettings;

@@ -5,6 +5,7 @@
 // documented answers while no instance exists.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -35,6 +36,8 @@ public:
     static int GetWorldCount();
     static std::string GetWorldDisplayName(int worldIndex);
     static int GetWorldSceneBuildIndex(int worldIndex);
+    // The build index of the scene file "<sceneName>.json" in the build list, or -1.
+    static int SceneBuildIndex(std::string_view sceneName);
     static int GetActivePuzzleIndex();
     static void SetActivePuzzleIndex(int puzzleIndex);
     // The record of the play space on that component's scene object (a PlaySpace), or none.

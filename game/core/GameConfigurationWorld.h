@@ -3,6 +3,7 @@
 // per play space, indexed by the play space's number.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Ref.h"
@@ -32,4 +33,8 @@ public:
     std::string sceneName;
     RenderSettingsMood renderSettings = RenderSettingsMood::DontChange;
     std::vector<GameConfigurationPuzzle> puzzles;
+
+    // A play space's object is named after the record it takes, "0", "1", ...: the number for
+    // such a name, -1 for any other ("Scanning Area", "-1", "2b").
+    static int PlaySpaceIndex(std::string_view objectName);
 };

@@ -1,7 +1,5 @@
 #include "game/world/CameraRigSetup.h"
 
-#include <charconv>
-
 #include "engine/audio/AudioService.h"
 #include "engine/core/Log.h"
 #include "engine/data/TypeRegistry.h"
@@ -135,12 +133,8 @@ const std::vector<CameraRigSetup::InitializationStep>& CameraRigSetup::Initializ
 PlaySpace* CameraRigSetup::PlaySpaceForSavedIndex(int puzzleIndex)
 {
     if (puzzleIndex <= 0) return nullptr;
-    for (PlaySpace* p : FindObjectsOfType<PlaySpace>(true)) {
-        const std::string& name = p->sceneObject()->name;
-        int value = 0;
-        const auto [end, ec] = std::from_chars(name.data(), name.data() + name.size(), value);
-        if (ec == std::errc() && end == name.data() + name.size() && value == puzzleIndex) return p;
-    }
+    for (PlaySpace* p : FindObjectsOfType<PlaySpace>(true))
+        if (GameConfigurationWorld::PlaySpaceIndex(p->sceneObject()->name) == puzzleIndex) return p;
     return nullptr;
 }
 
