@@ -347,6 +347,18 @@ bool ReadFigure(const Json& in, const std::string& file, const PillarParts& part
           << ", got " << out.look.pillarRadius;
         r.Error("pillarRadius", s.str());
     }
+    // The player crosses the door along the play space's local z through its middle and arrives
+    // 3 m beyond it, turned back to the centre: a pillar in that lane stands in the doorway or in
+    // the face of every player who comes in.
+    constexpr float kDoorLaneHalfWidth = 0.76f, kArrivalDistance = 3.0f, kArrivalClearance = 0.5f;
+    if (in.contains("pillarPosition") && std::fabs(out.pillarPosition.x) < kDoorLaneHalfWidth + out.look.pillarRadius &&
+        std::fabs(out.pillarPosition.z) < kArrivalDistance + kArrivalClearance) {
+        std::ostringstream s;
+        s << "stands in the door's lane, where the player walks through the door and arrives " << kArrivalDistance
+          << " m beyond it; keep |x| at least " << kDoorLaneHalfWidth + out.look.pillarRadius << " m or |z| beyond "
+          << kArrivalDistance + kArrivalClearance << " m";
+        r.Error("pillarPosition", s.str());
+    }
     r.Number("pillarHeight", out.look.pillarHeight, 0.05f, 10);
     r.Number("piecesHeight", out.piecesHeight, 0.1f, 20);
     r.Vector("viewPoint", out.viewPoint);

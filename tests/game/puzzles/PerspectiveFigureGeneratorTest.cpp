@@ -154,6 +154,8 @@ TEST_F(PerspectiveFigureGeneratorTest, WhatThePartsCannotTakeIsRefusedNamingTheF
     const std::vector<Case> cases = {
         {"a wider pillar", [](Parts&, Doc& f) { f["pillarRadius"] = 0.3; },
          "figures/Probe.json: field \"pillarRadius\": the pillar part (templates/puzzles/perspective/parts/Pillar.json) is 0.18 m"},
+        {"a pillar where the player arrives", [](Parts&, Doc& f) { f["pillarPosition"] = {0.3, 0, 2.8}; },
+         "figures/Probe.json: field \"pillarPosition\": stands in the door's lane"},
         {"a pillar part without its column", [](Parts& p, Doc&) { p.pillar["children"].erase(0); },
          "parts/Pillar.json: object \"Pillar\": has no child \"Column\", which the figures set"},
         {"a pillar part without its animator", [](Parts& p, Doc&) { p.pillar["components"] = Doc::array(); },
