@@ -175,8 +175,10 @@ void FrameStats::Print(std::ostream& out) const
             PrintMemory(out, "exit, the highest frame end", memoryAtExit_);
         } else {
             std::ostringstream high;
-            high << std::fixed << std::setprecision(1) << "within " << Megabytes(kMemoryStep)
-                 << " MB of the highest frame end, " << Megabytes(highestResident_) << " MB at frame " << highestFrame_;
+            if (memoryAtHigh_.frame == highestFrame_) high << "the highest frame end";
+            else
+                high << std::fixed << std::setprecision(1) << "within " << Megabytes(kMemoryStep)
+                     << " MB of the highest frame end, " << Megabytes(highestResident_) << " MB at frame " << highestFrame_;
             if (memoryAtHigh_.resident > 0) PrintMemory(out, high.str(), memoryAtHigh_);
             PrintMemory(out, "exit", memoryAtExit_);
         }

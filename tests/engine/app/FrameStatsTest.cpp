@@ -163,11 +163,13 @@ TEST(FrameStatsTest, MemoryIsBrokenDownAtItsHighestFrameEndAndAtExit)
 
     struct Case {
         const char* what;
+        int highestFrame;
         double highestFrameEndMb, exitMb;
         std::vector<std::string> has, hasNot;
     };
     const Case cases[] = {
         {"a high above the exit",
+         8,
          10000.5,
          9000,
          {"peak memory: 10000.5 MB\n",
@@ -179,12 +181,17 @@ TEST(FrameStatsTest, MemoryIsBrokenDownAtItsHighestFrameEndAndAtExit)
           "  files: the program 0.0 MB, other libraries and files 0.0 MB; stack 0.0 MB\n",
           "memory at frame 9 (exit): 9000.0 MB resident\n"},
          {}},
-        {"the exit as the highest", 10000.5, 10001, {"peak memory: 10001.0 MB\n", "memory at frame 9 (exit, the highest frame end): 10001.0 MB resident\n"},
+        {"the high as the highest", 7, 10000, 9000, {"memory at frame 7 (the highest frame end): 10000.0 MB resident\n"}, {}},
+        {"the exit as the highest",
+         8,
+         10000.5,
+         10001,
+         {"peak memory: 10001.0 MB\n", "memory at frame 9 (exit, the highest frame end): 10001.0 MB resident\n"},
          {"memory at frame 7"}},
     };
     for (const Case& c : cases) {
         FrameStats run = stats;
-        run.ResidentAt(8, static_cast<int64_t>(c.highestFrameEndMb * mb));
+        run.ResidentAt(c.highestFrame, static_cast<int64_t>(c.highestFrameEndMb * mb));
         run.MemoryAtExit(Snapshot(9, c.exitMb));
         std::ostringstream out;
         run.Print(out);
