@@ -85,7 +85,7 @@ const std::vector<Flag>& Flags()
          [](RunOptions& o, const std::string& v, std::string& why) { return NonEmpty(v, o.dataDir, why); }},
         {"--content", "DIR", "content folder (default: the source tree's content/)",
          [](RunOptions& o, const std::string& v, std::string& why) { return NonEmpty(v, o.contentDir, why); }},
-        {"--stats", nullptr, "print frame times, the renderer's share, peak memory and when each scene first drew",
+        {"--stats", nullptr, "print frame times, the renderer's share, scene changes, memory and when scenes first drew",
          [](RunOptions& o, const std::string&, std::string&) { return o.stats = true; }},
         {"--log-level", "LEVEL", "console log level: info, warning, error or none",
          [](RunOptions& o, const std::string& v, std::string& why) {

@@ -1,11 +1,10 @@
 #include "app/FrameStats.h"
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <cmath>
 #include <iomanip>
 #include <ostream>
+#include <sstream>
 
 namespace app {
 
@@ -26,9 +25,7 @@ double FrameStats::Max() const
 
 double FrameStats::PeakResidentMegabytes()
 {
-    rusage usage{};
-    if (getrusage(RUSAGE_SELF, &usage) != 0) return 0.0;
-    return static_cast<double>(usage.ru_maxrss) / 1024.0; // Linux reports kilobytes
+    return static_cast<double>(ProcessMemory::PeakResidentBytes()) / (1024.0 * 1024.0);
 }
 
 void FrameStats::Add(double milliseconds, double submitMilliseconds, double waitMilliseconds)
@@ -53,6 +50,82 @@ void FrameStats::SceneFrame(const std::string& scene, double millisecondsSinceSt
         if (seen.first == scene) return;
     firstSceneFrames_.emplace_back(scene, millisecondsSinceStart);
 }
+
+void FrameStats::SceneChangeFrame(int frame, double milliseconds, bool sceneWork, const std::string& activeBefore,
+                                  const std::string& activeAfter)
+{
+    if (!inSceneChange()) {
+        if (!sceneWork) return;
+        SceneChange change;
+        change.from = activeBefore;
+        change.firstFrame = frame;
+        sceneChanges_.push_back(std::move(change));
+    }
+    SceneChange& change = sceneChanges_.back();
+    change.to = activeAfter;
+    change.lastFrame = frame;
+    ++change.frames;
+    change.totalMs += milliseconds;
+    if (change.frames == 1 || milliseconds > change.worstMs) {
+        change.worstMs = milliseconds;
+        change.worstFrame = frame;
+    }
+    // The first frame with no scene work left is the new scene's first whole one: it ends the change.
+    if (!sceneWork) change.finished = true;
+}
+
+bool FrameStats::IsNewMemoryHigh(int64_t residentBytes) const
+{
+    return memoryAtHigh_.resident == 0 || residentBytes >= memoryAtHigh_.resident + kMemoryStep;
+}
+
+void FrameStats::ResidentAt(int frame, int64_t residentBytes)
+{
+    if (residentBytes <= highestResident_) return;
+    highestResident_ = residentBytes;
+    highestFrame_ = frame;
+}
+
+void FrameStats::DriverOpened(int64_t residentGrowthBytes, int64_t libraryBytes)
+{
+    driverOpened_ = true;
+    driverGrowth_ = residentGrowthBytes;
+    driverLibraries_ = libraryBytes;
+}
+
+namespace {
+
+double Megabytes(int64_t bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
+
+void PrintMemory(std::ostream& out, const std::string& when, const MemorySnapshot& s)
+{
+    using Part = MemoryBreakdown::Part;
+    using Kind = engine::RenderMemory::Kind;
+    auto mb = [](int64_t bytes) {
+        std::ostringstream text;
+        text << std::fixed << std::setprecision(1) << Megabytes(bytes) << " MB";
+        return text.str();
+    };
+    auto render = [&](Kind kind) {
+        const size_t i = static_cast<size_t>(kind);
+        return std::string(engine::RenderMemory::KindName(kind)) + " " + mb(s.renderBytes[i]) + " (" +
+               std::to_string(s.renderCounts[i]) + ")";
+    };
+    const MemoryBreakdown& p = s.parts;
+    out << "memory at frame " << s.frame << " (" << when << "): " << mb(s.resident) << " resident\n";
+    out << "  GL driver: its libraries " << mb(p[Part::DriverLibraries]) << ", its compiled shaders "
+        << mb(p[Part::DriverCode]) << "\n";
+    out << "  anonymous: heap " << mb(p[Part::Heap]) << ", other " << mb(p[Part::Anonymous]);
+    if (s.mallocKnown) out << "; malloc holds " << mb(s.mallocHeld) << ", " << mb(s.mallocInUse) << " in use";
+    out << "\n";
+    out << "  renderer's GL storage: " << render(Kind::Textures) << ", " << render(Kind::RenderTargets) << ", "
+        << render(Kind::Buffers) << "\n";
+    out << "  CPU copies: " << render(Kind::TexturePixels) << ", audio clips " << mb(s.audioClipBytes) << "\n";
+    out << "  files: the program " << mb(p[Part::Program]) << ", other libraries and files " << mb(p[Part::OtherFiles])
+        << "; stack " << mb(p[Part::Stack]) << "\n";
+}
+
+} // namespace
 
 void FrameStats::Print(std::ostream& out) const
 {
@@ -85,7 +158,34 @@ void FrameStats::Print(std::ostream& out) const
         part("the rest of the frame", std::max(0.0, passSampleMs_ - passes));
         out << "\n" << std::setprecision(3);
     }
-    out << std::setprecision(1) << "peak memory: " << PeakResidentMegabytes() << " MB\n";
+    for (const SceneChange& c : sceneChanges_) {
+        out << "scene change \"" << c.from << "\" -> \"" << c.to << "\": " << c.frames << " frames (" << c.firstFrame << "-"
+            << c.lastFrame << "), worst " << c.worstMs << " ms (frame " << c.worstFrame << "), " << c.totalMs << " ms in all"
+            << (c.finished ? "" : ", unfinished at the end of the run") << "\n";
+    }
+    // The kernel updates its high-water mark lazily, so a frame end seen higher still counts.
+    const double peak = std::max({PeakResidentMegabytes(), Megabytes(highestResident_), Megabytes(memoryAtExit_.resident)});
+    out << std::setprecision(1) << "peak memory: " << peak << " MB\n";
+    if (memoryWatched_ && memoryAtExit_.parts.total() == 0) {
+        out << "memory breakdown: not available here (it reads Linux's /proc/self/smaps)\n";
+    } else if (memoryWatched_) {
+        // The exit is the high when nothing later rose above it; else the breakdown of a high
+        // says how near it is to the highest frame end.
+        if (memoryAtExit_.resident >= highestResident_) {
+            PrintMemory(out, "exit, the highest frame end", memoryAtExit_);
+        } else {
+            std::ostringstream high;
+            if (memoryAtHigh_.frame == highestFrame_) high << "the highest frame end";
+            else
+                high << std::fixed << std::setprecision(1) << "within " << Megabytes(kMemoryStep)
+                     << " MB of the highest frame end, " << Megabytes(highestResident_) << " MB at frame " << highestFrame_;
+            if (memoryAtHigh_.resident > 0) PrintMemory(out, high.str(), memoryAtHigh_);
+            PrintMemory(out, "exit", memoryAtExit_);
+        }
+        if (driverOpened_)
+            out << "GL driver opening: +" << Megabytes(driverGrowth_) << " MB resident, " << Megabytes(driverLibraries_)
+                << " MB of it its libraries\n";
+    }
     for (const auto& [scene, ms] : firstSceneFrames_)
         out << "first frame of scene \"" << scene << "\": " << ms << " ms after start\n";
     out << std::defaultfloat << std::setprecision(6);

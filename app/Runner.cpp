@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "app/FrameStats.h"
+#include "app/ProcessMemory.h"
 #include "app/WalkthroughPlayer.h"
 #include "engine/audio/AudioService.h"
 #include "engine/core/Log.h"
@@ -75,10 +76,12 @@ int Runner::Run(const RunOptions& options)
 {
     player_.reset();
     stats_ = FrameStats{};
+    driverFiles_.clear();
     frames_ = 0;
     int code = Start(options);
     const bool started = code == kOk;
     if (started) code = Loop(options);
+    if (options.stats && started) stats_.MemoryAtExit(ProcessMemory::Snapshot(engine::Time::frameCount, driverFiles_));
     const std::string endScene = engine::SceneManager::GetActiveScene().name();
 
     // The last frame's picture, unless the loop already took it (a run cut short, --frames 0).
@@ -187,6 +190,9 @@ int Runner::Start(const RunOptions& options)
         window.height = options.windowHeight;
         window.vsync = realWindow;
         std::string why;
+        // What the driver maps as it opens is its own: the breakdowns count those files as the driver's.
+        const std::set<std::string> filesBefore = options.stats ? ProcessMemory::MappedFiles() : std::set<std::string>{};
+        const int64_t residentBefore = options.stats ? ProcessMemory::ResidentBytes() : 0;
         if (!Window::Open(window, &why)) {
             if (!realWindow) {
                 err_ << "threshold: " << (options.screenshot.empty() ? "drawing" : "screenshot") << ": no window to draw in ("
@@ -199,6 +205,13 @@ int Runner::Start(const RunOptions& options)
         } else {
             RenderSystem::KeepDriverLoaded();
             RenderSystem::EnsureRegistered();
+            if (options.stats) {
+                for (const std::string& file : ProcessMemory::MappedFiles())
+                    if (!filesBefore.count(file)) driverFiles_.insert(file);
+                const int64_t libraries =
+                    ProcessMemory::Snapshot(0, driverFiles_).parts[MemoryBreakdown::Part::DriverLibraries];
+                stats_.DriverOpened(ProcessMemory::ResidentBytes() - residentBefore, libraries);
+            }
         }
     }
     if (drawOffscreen) out_ << "threshold: SDL_VIDEODRIVER is offscreen; running headless, drawing every frame offscreen\n";
@@ -299,14 +312,26 @@ int Runner::Loop(const RunOptions& options)
             last = now;
         }
         // Now and then a frame waits for GL after each pass, so --stats can tell the passes apart.
+        // A scene change's frames are all timed whole, so none of them waits for GL more than usual.
         const bool drawing = RenderSystem::hasContext();
-        RenderSystem::timePasses = options.stats && drawing && frames_ % kPassSampleInterval == kPassSampleInterval - 1;
+        RenderSystem::timePasses = options.stats && drawing && frames_ % kPassSampleInterval == kPassSampleInterval - 1 &&
+                                   !stats_.inSceneChange() && !SceneManager::HasPendingWork();
+        const uint64_t sceneOperations = SceneManager::completedOperations();
         const Clock::time_point begin = Clock::now();
         // A load lands at the end of a frame, so the scene active now is the one this frame draws.
         const std::string drawnScene = SceneManager::GetActiveScene().name();
         Application::RunFrame(frameTime);
         const Clock::time_point end = Clock::now();
         const double ms = std::chrono::duration<double, std::milli>(end - begin).count();
+        if (options.stats) {
+            const bool sceneWork =
+                SceneManager::HasPendingWork() || SceneManager::completedOperations() != sceneOperations;
+            stats_.SceneChangeFrame(Time::frameCount, ms, sceneWork, drawnScene, SceneManager::GetActiveScene().name());
+            const int64_t resident = ProcessMemory::ResidentBytes();
+            stats_.ResidentAt(Time::frameCount, resident);
+            if (stats_.IsNewMemoryHigh(resident))
+                stats_.MemoryAtHigh(ProcessMemory::Snapshot(Time::frameCount, driverFiles_));
+        }
         const RenderStats& drawn = RenderSystem::lastFrame;
         if (RenderSystem::timePasses) stats_.AddPassSample(ms, drawn.passMs);
         else if (drawing) stats_.Add(ms, drawn.submitMs, drawn.waitMs);

@@ -3,6 +3,7 @@
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "app/CommandLine.h"
@@ -53,6 +54,7 @@ private:
     Environment environment_;
     std::unique_ptr<WalkthroughPlayer> player_;
     FrameStats stats_;
+    std::set<std::string> driverFiles_; // mapped when the GL driver opened, for --stats
     int frames_ = 0;
 };
 

@@ -84,6 +84,13 @@ std::shared_ptr<AudioClip> AudioClip::Load(std::string_view contentPath, std::st
 }
 
 void AudioClip::ClearCache() { Cache().clear(); }
+
+size_t AudioClip::CachedBytes()
+{
+    size_t bytes = 0;
+    for (const auto& [path, clip] : Cache()) bytes += clip->pcm_.size() * sizeof(float);
+    return bytes;
+}
 ENGINE_PROCESS_STATE("AudioClip", Caches, &AudioClip::ClearCache)
 
 bool AudioClip::GetData(std::span<float> data, int offsetSamples) const

@@ -24,6 +24,8 @@ public:
     static std::shared_ptr<AudioClip> LoadFile(const std::string& filePath, std::string name,
                                                std::string* reason = nullptr);
     static void ClearCache();
+    // Bytes of PCM the cache holds (the content clips loaded so far), for --stats.
+    static size_t CachedBytes();
 
     const std::string& name() const { return name_; }
     // The content path it was loaded from; empty for clips made in code.

@@ -399,7 +399,10 @@ std::shared_ptr<Mesh> Mesh::GetPrimitive(PrimitiveType type)
 bool Mesh::Bind()
 {
     if (!HasContext() || vertices.empty()) return false;
-    if (vao_ && glGeneration_ != GLContext::generation) vao_ = vbo_ = ebo_ = 0; // a dead context's
+    if (vao_ && glGeneration_ != GLContext::generation) { // a dead context's, storage and all
+        vao_ = vbo_ = ebo_ = 0;
+        share_.Set(0);
+    }
     if (!vao_) {
         glGeneration_ = GLContext::generation;
         GLuint n[3];
@@ -445,6 +448,7 @@ bool Mesh::Bind()
         }
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(all.size() * sizeof(uint32_t)), all.data(),
                      GL_STATIC_DRAW);
+        share_.Set(static_cast<int64_t>(data.size() * sizeof(float) + all.size() * sizeof(uint32_t)));
         dirty_ = false;
     }
     return true;
@@ -470,6 +474,7 @@ void Mesh::ReleaseGL()
         glDeleteVertexArrays(1, &a);
     }
     vao_ = vbo_ = ebo_ = 0;
+    share_.Set(0);
     dirty_ = true;
 }
 

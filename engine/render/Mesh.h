@@ -13,6 +13,7 @@
 #include "engine/math/Ray.h"
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
+#include "engine/render/RenderMemory.h"
 
 namespace engine {
 
@@ -83,6 +84,7 @@ private:
     std::vector<std::vector<uint32_t>> subMeshes_{1};
     uint32_t vao_ = 0, vbo_ = 0, ebo_ = 0;
     uint32_t glGeneration_ = 0;
+    RenderMemory::Share share_{RenderMemory::Kind::Buffers};
     std::vector<size_t> subOffsets_;
     bool dirty_ = true;
 };

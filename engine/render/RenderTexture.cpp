@@ -107,11 +107,16 @@ bool RenderTexture::Create()
         Release();
         return false;
     }
+    // The resolved colour, the depth buffer, and the multisampled pair when there is one.
+    const int64_t pixels = static_cast<int64_t>(width_) * height_;
+    const int64_t depthBytes = depthBits_ == 0 ? 0 : (depthBits_ == 16 ? 2 : 4);
+    share_.Set(pixels * 4 + (samples_ > 1 ? samples_ * pixels * (4 + depthBytes) : pixels * depthBytes));
     return true;
 }
 
 void RenderTexture::Release()
 {
+    share_.Set(0);
     if (!HasContext() || glGeneration_ != GLContext::generation) {
         // The context went first (shutdown); its objects went with it.
         color_ = depthRb_ = fbo_ = msColorRb_ = msDepthRb_ = msFbo_ = 0;
@@ -243,6 +248,7 @@ uint32_t Cubemap::GetNativeTexture()
     if (!HasContext()) return 0;
     if (glGeneration_ != GLContext::generation) {
         glName_ = 0;
+        share_.Set(0);
         dirty_ = true;
         glGeneration_ = GLContext::generation;
     }
@@ -257,6 +263,7 @@ uint32_t Cubemap::GetNativeTexture()
         for (int f = 0; f < 6; ++f)
             glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + f, 0, GL_RGBA8, size_, size_, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                          faces_[f].data());
+        share_.Set(6 * RenderMemory::TextureBytes(size_, size_, false));
         glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

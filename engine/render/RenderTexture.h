@@ -7,6 +7,7 @@
 
 #include "engine/math/Color.h"
 #include "engine/math/Vector3.h"
+#include "engine/render/RenderMemory.h"
 #include "engine/render/Texture.h"
 
 namespace engine {
@@ -45,6 +46,7 @@ private:
     uint32_t color_ = 0, depthRb_ = 0, fbo_ = 0;
     uint32_t msColorRb_ = 0, msDepthRb_ = 0, msFbo_ = 0;
     uint32_t glGeneration_ = 0;
+    RenderMemory::Share share_{RenderMemory::Kind::RenderTargets};
 };
 
 // A cube texture for reflections, made in code (a vertical gradient is all the game needs).
@@ -68,6 +70,7 @@ private:
     uint32_t glName_ = 0;
     uint32_t glGeneration_ = 0;
     bool dirty_ = true;
+    RenderMemory::Share share_{RenderMemory::Kind::Textures};
 };
 
 } // namespace engine

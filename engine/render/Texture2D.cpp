@@ -94,6 +94,7 @@ void Texture2D::Reinitialize(int width, int height)
     width_ = std::max(1, width);
     height_ = std::max(1, height);
     pixels_.assign(static_cast<size_t>(width_) * height_, Color32{0, 0, 0, 0});
+    pixelShare_.Set(static_cast<int64_t>(pixels_.size() * sizeof(Color32)));
     dirty_ = true;
 }
 
@@ -164,7 +165,8 @@ uint32_t Texture2D::GetNativeTexture()
 {
     if (!HasContext()) return 0;
     if (glGeneration_ != GLContext::generation) {
-        glName_ = 0; // made in a context that is gone
+        glName_ = 0; // made in a context that is gone, with its storage
+        glShare_.Set(0);
         dirty_ = true;
     }
     const bool region = dirtyX1_ > dirtyX0_ && dirtyY1_ > dirtyY0_;
@@ -181,6 +183,7 @@ void Texture2D::Upload()
         glGenTextures(1, &n);
         glName_ = n;
         storedWidth_ = storedHeight_ = 0;
+        mipmapped_ = false;
     }
     glBindTexture(GL_TEXTURE_2D, glName_);
     // A region alone goes up by itself into storage of the same size; anything else whole.
@@ -197,13 +200,15 @@ void Texture2D::Upload()
                         GL_UNSIGNED_BYTE, pixels_.data() + static_cast<size_t>(dirtyY0_) * width_ + dirtyX0_);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     }
-    if ((dirty_ || region) && filterMode == FilterMode::Trilinear) glGenerateMipmap(GL_TEXTURE_2D);
     const bool uploaded = dirty_ || region;
+    if (uploaded && filterMode == FilterMode::Trilinear) glGenerateMipmap(GL_TEXTURE_2D);
     dirtyX0_ = dirtyY0_ = dirtyX1_ = dirtyY1_ = 0;
     const GLint mag = filterMode == FilterMode::Point ? GL_NEAREST : GL_LINEAR;
     const GLint min = filterMode == FilterMode::Trilinear ? GL_LINEAR_MIPMAP_LINEAR : mag;
     if (filterMode == FilterMode::Trilinear && !uploaded && uploadedFilter_ != FilterMode::Trilinear)
         glGenerateMipmap(GL_TEXTURE_2D);
+    if (filterMode == FilterMode::Trilinear) mipmapped_ = true;
+    glShare_.Set(RenderMemory::TextureBytes(storedWidth_, storedHeight_, mipmapped_));
     const GLint wrap = wrapMode == TextureWrapMode::Clamp ? GL_CLAMP_TO_EDGE
                        : wrapMode == TextureWrapMode::Mirror ? GL_MIRRORED_REPEAT : GL_REPEAT;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag);

@@ -10,6 +10,7 @@
 
 #include "engine/math/Color.h"
 #include "engine/math/Rect.h"
+#include "engine/render/RenderMemory.h"
 #include "engine/render/Texture.h"
 
 namespace engine {
@@ -81,6 +82,9 @@ private:
     int storedWidth_ = 0, storedHeight_ = 0; // the GL texture's size, 0 before its first upload
     FilterMode uploadedFilter_ = FilterMode::Bilinear;
     TextureWrapMode uploadedWrap_ = TextureWrapMode::Repeat;
+    bool mipmapped_ = false; // the GL texture has its mipmap chain
+    RenderMemory::Share glShare_{RenderMemory::Kind::Textures};
+    RenderMemory::Share pixelShare_{RenderMemory::Kind::TexturePixels};
 };
 
 } // namespace engine

@@ -49,6 +49,7 @@ struct State {
     int nextHandle = kPersistentHandle + 1;
     std::deque<PendingOp> ops;      // background operations, completed in order
     std::vector<PendingOp> syncLoads; // LoadScene calls, applied at the end of the frame
+    uint64_t completed = 0;
 };
 
 State& S()
@@ -348,6 +349,7 @@ bool SceneManager::LoadSceneNow(int buildIndex, LoadSceneMode mode)
 bool SceneManager::LoadScenePathNow(const std::string& path, LoadSceneMode mode, int buildIndex)
 {
     EnsureInitialised();
+    ++S().completed;
     return Complete(path, buildIndex, mode, SceneLoader::Prepare(path));
 }
 
@@ -366,6 +368,7 @@ void SceneManager::AdvanceOperations()
         }
         PendingOp done = std::move(op);
         s.ops.pop_front();
+        ++s.completed;
         const bool ok = Complete(done.path, done.buildIndex, done.mode, done.parse.get());
         done.state->failed = !ok;
         done.state->progress = 1.0f;
@@ -373,6 +376,7 @@ void SceneManager::AdvanceOperations()
     } else {
         PendingOp done = std::move(op);
         s.ops.pop_front();
+        ++s.completed;
         UnloadRecord(done.unloadHandle);
         done.state->progress = 1.0f;
         done.state->isDone = true;
@@ -385,11 +389,15 @@ void SceneManager::ApplyPendingLoads()
     while (!s.syncLoads.empty()) {
         std::vector<PendingOp> batch;
         batch.swap(s.syncLoads);
-        for (PendingOp& op : batch) Complete(op.path, op.buildIndex, op.mode, SceneLoader::Prepare(op.path));
+        for (PendingOp& op : batch) {
+            ++s.completed;
+            Complete(op.path, op.buildIndex, op.mode, SceneLoader::Prepare(op.path));
+        }
     }
 }
 
 bool SceneManager::HasPendingWork() { return !S().ops.empty() || !S().syncLoads.empty(); }
+uint64_t SceneManager::completedOperations() { return S().completed; }
 
 // --- Active scene and lookups -----------------------------------------------------------------
 

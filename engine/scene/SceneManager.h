@@ -2,6 +2,7 @@
 // Loaded scenes and the build list: single and additive loads, background loads and unloads,
 // the persistent scene, and the object searches that span every loaded scene.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -65,6 +66,10 @@ public:
     static void AdvanceOperations();
     static void ApplyPendingLoads();
     static bool HasPendingWork();
+    // Loads and unloads finished so far, in frames or at once (a scene file that fails to load
+    // included). With HasPendingWork it lets a watcher outside the frame (--stats) tell which
+    // frames changed scenes without knowing why the game changed them.
+    static uint64_t completedOperations();
 
     // Every object of every loaded scene (the persistent one included), pre-order.
     static void ForEachObject(const std::function<void(SceneObject&)>& visit, bool includeInactive);

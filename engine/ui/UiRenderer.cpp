@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/render/GLProgram.h"
+#include "engine/render/RenderMemory.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Texture2D.h"
 #include "engine/ui/Graphic.h"
@@ -54,6 +55,13 @@ GlState& G()
     return s;
 }
 
+// The vertex buffer's storage, which GL re-specifies to the batch's size every frame.
+RenderMemory::Share& BatchShare()
+{
+    static RenderMemory::Share share{RenderMemory::Kind::Buffers};
+    return share;
+}
+
 // GL objects belong to one context: a new context (a reopened window) gets new ones.
 bool Prepare()
 {
@@ -61,6 +69,7 @@ bool Prepare()
     void* current = SDL_GL_GetCurrentContext();
     if (g.context == current && (g.program || g.failed)) return !g.failed;
     g = GlState{};
+    BatchShare().Set(0);
     g.context = current;
     g.program = GLProgram::Build(std::string(GLProgram::kVertexOutputs) + kVertexShader,
                                  std::string(GLProgram::kFragmentInputs) + kFragmentShader, "UI");
@@ -137,6 +146,7 @@ void UiRenderer::Draw(const std::vector<UiElement>& elements, int width, int hei
     glBindVertexArray(g.vao);
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.size() * sizeof(UiVertex)), batch.data(), GL_STREAM_DRAW);
+    BatchShare().Set(static_cast<int64_t>(batch.size() * sizeof(UiVertex)));
     for (const Run& r : runs_) {
         glBindTexture(GL_TEXTURE_2D, r.texture);
         glDrawArrays(GL_TRIANGLES, r.first, r.count);
@@ -161,6 +171,7 @@ void UiRenderer::Release()
         if (g.sampler) glDeleteSamplers(1, &g.sampler);
     }
     g = GlState{};
+    BatchShare().Set(0);
     batch_ = UiMesh{};
     runs_ = {};
 }

@@ -18,10 +18,12 @@
 using namespace engine;
 using app::Runner;
 
-// Counts the frames a run really played, and asks the game to quit when told to.
+// Counts the frames a run really played, and asks the game to quit, or to load the scene
+// "Second" in the background, when told to.
 class RunnerProbe : public Component {
 public:
     int quitAfter = 0; // 0: never
+    int loadSecondAfter = 0;
     static inline int updates = 0;
     static inline uint32_t seedSeen = 0; // the random stream's seed while the run played
     void Update() override
@@ -29,9 +31,10 @@ public:
         ++updates;
         seedSeen = Random::seed();
         if (quitAfter > 0 && updates >= quitAfter) Application::Quit();
+        if (loadSecondAfter > 0 && updates == loadSecondAfter) SceneManager::LoadSceneAsync("Second");
     }
 };
-ENGINE_FIELDS(RunnerProbe, Component, quitAfter)
+ENGINE_FIELDS(RunnerProbe, Component, quitAfter, loadSecondAfter)
 
 namespace {
 
@@ -46,12 +49,15 @@ protected:
         std::filesystem::create_directories(dir_ / "content" / "scenes");
         Write("content/build.json", R"({"scenes": [
             {"name": "First", "path": "scenes/First.json"}, {"name": "Second", "path": "scenes/Second.json"},
-            {"name": "Quits", "path": "scenes/Quits.json"}, {"name": "Broken", "path": "scenes/Missing.json"}]})");
+            {"name": "Quits", "path": "scenes/Quits.json"}, {"name": "Broken", "path": "scenes/Missing.json"},
+            {"name": "Loads", "path": "scenes/Loads.json"}]})");
         Write("content/scenes/First.json",
               R"({"name": "First", "objects": [{"name": "Probe", "components": [{"type": "RunnerProbe"}]}]})");
         Write("content/scenes/Second.json", R"({"name": "Second", "objects": [{"name": "Other"}]})");
         Write("content/scenes/Quits.json",
               R"({"name": "Quits", "objects": [{"name": "Probe", "components": [{"type": "RunnerProbe", "quitAfter": 5}]}]})");
+        Write("content/scenes/Loads.json", R"({"name": "Loads", "objects": [
+            {"name": "Probe", "components": [{"type": "RunnerProbe", "loadSecondAfter": 3}]}]})");
         WalkthroughPlayerQueries();
     }
     void TearDown() override
@@ -110,7 +116,7 @@ TEST_F(RunnerTest, StartsInTheAskedSceneAndStopsWhereItShould)
         {{"--headless", "--scene", "1", "--frames", "3"}, 0, "scene at the end \"Second\"", "", 0},
         {{"--headless", "--frames", "0"}, 0, "threshold: 0 frames run", "", 0},
         {{"--scene", "Nowhere"}, 1, "", "threshold: scene \"Nowhere\" is not in the build list\n", 0, "no display"},
-        {{"--scene", "7"}, 1, "", "threshold: build index 7 is not in the build list (4 scenes)\n", 0, "no display"},
+        {{"--scene", "7"}, 1, "", "threshold: build index 7 is not in the build list (5 scenes)\n", 0, "no display"},
         {{"--scene", "Broken"}, 1, "", "threshold: scene \"Broken\" failed to load\n", 0},
         {{"--headless", "--frames", "2", "--screenshot", (dir_ / "end.png").string()}, 0,
          "threshold: screenshot written to " + (dir_ / "end.png").string() + "\n", "", 2},
@@ -182,6 +188,42 @@ TEST_F(RunnerTest, DrawingRunsReportTheRenderersShare)
         EXPECT_EQ(out.str().find("renderer per frame: CPU submit ") != std::string::npos, c.drawn) << out.str();
         EXPECT_EQ(out.str().find("no display"), std::string::npos) << out.str();
         EXPECT_FALSE(RenderSystem::timePasses); // a run leaves no frame timed apart behind
+    }
+}
+
+// The resident megabytes a --stats line gives after `label`; -1 when the line is absent.
+double MegabytesAfter(const std::string& text, const std::string& label)
+{
+    const size_t at = text.find(label);
+    return at == std::string::npos ? -1.0 : std::stod(text.substr(at + label.size()));
+}
+
+TEST_F(RunnerTest, StatsNameEachSceneChangeAndWhereMemoryGoes)
+{
+    // Mesa's files count as the driver's even when an earlier run in this process mapped them.
+    struct Case {
+        std::vector<std::string> args;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {{"--headless", "--draw", "--frames", "9", "--stats", "--scene", "Loads"}, true},
+        {{"--headless", "--frames", "9", "--stats", "--scene", "Loads"}, false},
+    };
+    for (const Case& c : cases) {
+        RunnerProbe::updates = 0;
+        ASSERT_EQ(Run(c.args), 0) << err.str();
+        const std::string text = out.str();
+        // Asked for in the third update, finished in the fourth frame, the Second's first whole frame the fifth.
+        EXPECT_NE(text.find("scene change \"Loads\" -> \"Second\": 3 frames (3-5), worst "), std::string::npos) << text;
+        EXPECT_NE(text.find("memory at frame 9 (exit"), std::string::npos) << text;
+        EXPECT_GT(MegabytesAfter(text, "  files: the program "), 0.0) << text;
+        if (c.drawn) {
+            EXPECT_GT(MegabytesAfter(text, "  GL driver: its libraries "), 1.0) << text;
+            // What it grew by depends on whether an earlier run in this process opened GL already.
+            EXPECT_GE(MegabytesAfter(text, "GL driver opening: +"), 0.0) << text;
+        } else {
+            EXPECT_EQ(text.find("GL driver opening"), std::string::npos) << text;
+        }
     }
 }
 

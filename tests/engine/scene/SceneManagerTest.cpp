@@ -61,10 +61,14 @@ TEST_F(SceneManagerTest, LoadSceneReplacesScenesAtTheEndOfTheFrame)
     std::vector<std::string> loaded;
     SceneManager::sceneLoaded.Add([&](Scene s, LoadSceneMode) { loaded.push_back(s.name()); });
     Step(30);
+    const uint64_t completed = SceneManager::completedOperations();
     SceneManager::LoadScene("B");
     EXPECT_EQ(SceneManager::GetActiveScene().name(), "A"); // not yet
+    EXPECT_TRUE(SceneManager::HasPendingWork());
     Step();
     EXPECT_EQ(SceneManager::GetActiveScene().name(), "B");
+    EXPECT_FALSE(SceneManager::HasPendingWork());
+    EXPECT_EQ(SceneManager::completedOperations(), completed + 1);
     EXPECT_EQ(loaded, (std::vector<std::string>{"B"}));
     EXPECT_FALSE(childRef);
     EXPECT_TRUE(keeperRef);
@@ -105,10 +109,13 @@ TEST_F(SceneManagerTest, BackgroundLoadAndUnloadCompleteInALaterFrame)
 {
     ASSERT_TRUE(SceneManager::LoadSceneNow(0));
     Step();
+    const uint64_t completed = SceneManager::completedOperations();
     AsyncOperation load = SceneManager::LoadSceneAsync(1, LoadSceneMode::Additive);
     EXPECT_FALSE(load.isDone());
     EXPECT_FALSE(SceneManager::GetSceneByName("B").IsValid());
+    EXPECT_TRUE(SceneManager::HasPendingWork());
     Step();
+    EXPECT_EQ(SceneManager::completedOperations(), completed + 1);
     EXPECT_TRUE(load.isDone());
     EXPECT_FALSE(load.failed());
     EXPECT_TRUE(SceneManager::GetSceneByName("B").IsValid());
@@ -119,6 +126,8 @@ TEST_F(SceneManagerTest, BackgroundLoadAndUnloadCompleteInALaterFrame)
     EXPECT_FALSE(unload.isDone());
     EXPECT_TRUE(bRoot);
     Step();
+    EXPECT_EQ(SceneManager::completedOperations(), completed + 2);
+    EXPECT_FALSE(SceneManager::HasPendingWork());
     EXPECT_TRUE(unload.isDone());
     EXPECT_FALSE(b.IsValid());
     EXPECT_FALSE(bRoot);
