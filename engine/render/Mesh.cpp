@@ -153,6 +153,10 @@ struct ProfilePoint {
     float nr, ny; // outward normal in the (r, y) plane
     float v;      // texture v
     bool hardEdge = false; // starts a new ring set (no faces joining it to the previous point)
+    // Above 0: a point of a flat cap of this radius, which takes its texture coordinates from
+    // above (or below) so the cap shows the whole texture rather than one row smeared round.
+    float capRadius = 0;
+    float capFacing = 1; // +1 a cap seen from above, -1 from below (not mirrored either way)
 };
 
 std::shared_ptr<Mesh> Finish(std::shared_ptr<Mesh> m, std::vector<uint32_t> tris)
@@ -174,7 +178,12 @@ std::shared_ptr<Mesh> Lathe(const std::vector<ProfilePoint>& profile, int segmen
             const float cx = std::sin(a), cz = std::cos(a);
             m->vertices.push_back({p.r * cx, p.y, p.r * cz});
             m->normals.push_back(Vector3{p.nr * cx, p.ny, p.nr * cz}.normalized());
-            m->uv.push_back({static_cast<float>(j) / segments, p.v});
+            if (p.capRadius > 0) {
+                const float k = 0.5f * p.r / p.capRadius;
+                m->uv.push_back({0.5f + k * cx, 0.5f + k * cz * p.capFacing});
+            } else {
+                m->uv.push_back({static_cast<float>(j) / segments, p.v});
+            }
         }
     std::vector<uint32_t> tris;
     for (size_t i = 0; i + 1 < profile.size(); ++i) {
@@ -206,11 +215,11 @@ void AddCap(std::vector<ProfilePoint>& p, float r, float y, float ny)
 {
     // Centre first for the bottom, rim first for the top, so the profile runs bottom to top.
     if (ny < 0) {
-        p.push_back({0, y, 0, -1, 0, true});
-        p.push_back({r, y, 0, -1, 0.0f});
+        p.push_back({0, y, 0, -1, 0, true, r, -1});
+        p.push_back({r, y, 0, -1, 0, false, r, -1});
     } else {
-        p.push_back({r, y, 0, 1, 1, true});
-        p.push_back({0, y, 0, 1, 1});
+        p.push_back({r, y, 0, 1, 1, true, r, 1});
+        p.push_back({0, y, 0, 1, 1, false, r, 1});
     }
 }
 

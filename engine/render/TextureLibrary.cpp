@@ -63,7 +63,12 @@ std::unique_ptr<Texture2D> MakeNoise(int size, int seed)
 
 std::unique_ptr<Texture2D> MakeBuiltin(std::string_view name)
 {
-    if (name == "noise") return MakeNoise(128, 7);
+    if (name == "noise") {
+        // Surfaces tile it many times over: mipmaps keep it from glittering in the distance.
+        auto t = MakeNoise(128, 7);
+        t->filterMode = FilterMode::Trilinear;
+        return t;
+    }
     if (name == "checker" || name == "grid") {
         const int n = 64;
         auto t = std::make_unique<Texture2D>(n, n);
@@ -122,6 +127,9 @@ Texture2D* TextureLibrary::Get(std::string_view name, std::string_view context)
         tex = Texture2D::LoadFromFile(path, &reason);
         if (!tex) return fail("texture \"", name, "\": ", reason);
         tex->name = std::string(name);
+        // Images end up smaller than their size (tiled over the ground, far away, an icon):
+        // mipmaps keep them from glittering.
+        tex->filterMode = FilterMode::Trilinear;
     }
     Texture2D* raw = tex.get();
     cache.emplace(std::string(name), std::move(tex));

@@ -31,7 +31,9 @@ public:
     bool disableAfterTeleport = true;
     std::vector<engine::Ref<engine::SceneObject>> temporarilyDisableAfterTeleport;
     bool mirror = false;
-    int depthBuffer = 0;
+    // Bits of the views' depth buffer. Without one a view shows whatever was drawn last where
+    // surfaces overlap (a dune's buried half over the ground), so 0 suits only a flat picture.
+    int depthBuffer = 24;
     int antiAlising = 1;
     int downScale = 1;
     float angleThreshold = 0.0f;
@@ -96,7 +98,7 @@ public:
         std::string reason;
     };
     struct Settings {
-        int downScale = 1, antiAlising = 1, depthBuffer = 0;
+        int downScale = 1, antiAlising = 1, depthBuffer = 24;
         float teleportThresholdNear = 0.0f, teleportThresholdFar = 0.0f, angleThreshold = 0.0f;
         bool hasDestination = false;
     };

@@ -67,6 +67,40 @@ double ValueNoise(const TextureRecipe& r, double u, double v)
     return norm > 0 ? sum / norm : 0;
 }
 
+void ReadStops(const engine::RecordSource& src, const std::vector<GradientStopRecipe>& in, std::vector<GradientStop>& out)
+{
+    if (in.size() < 2) src.Error("stops", "expected a list of at least two {\"at\", \"color\"} stops");
+    for (size_t i = 0; i < in.size(); ++i) {
+        const GradientStopRecipe& s = in[i];
+        const std::string at = "stops[" + std::to_string(i) + "].";
+        GradientStop stop;
+        stop.at = s.at;
+        if (src.Require(at + "at")) src.CheckRange(at + "at", stop.at, 0.0, 1.0, 0.0);
+        src.Require(at + "color");
+        const float rgba[4] = {s.color.r, s.color.g, s.color.b, s.color.a};
+        for (int c = 0; c < 4; ++c) stop.rgba[c] = static_cast<unsigned char>(std::lround(std::clamp(rgba[c], 0.0f, 1.0f) * 255.0f));
+        if (!out.empty() && stop.at < out.back().at) src.Error(at + "at", "stops must be in rising order");
+        out.push_back(stop);
+    }
+}
+
+// The colour at t (0..1) along the stops: the first stop's before it, the last one's after.
+void StopColour(const std::vector<GradientStop>& stops, double t, unsigned char* p)
+{
+    const GradientStop* lo = &stops.front();
+    const GradientStop* hi = &stops.back();
+    for (size_t i = 0; i + 1 < stops.size(); ++i)
+        if (t >= stops[i].at && t <= stops[i + 1].at) {
+            lo = &stops[i];
+            hi = &stops[i + 1];
+            break;
+        }
+    double w = hi->at > lo->at ? (t - lo->at) / (hi->at - lo->at) : 0.0;
+    if (t <= stops.front().at) w = 0, hi = lo;
+    w = std::clamp(w, 0.0, 1.0);
+    for (int c = 0; c < 4; ++c) p[c] = static_cast<unsigned char>(std::lround(lo->rgba[c] * (1 - w) + hi->rgba[c] * w));
+}
+
 } // namespace
 
 std::vector<TextureRecipe> TextureGenerator::ParseFile(const std::string& text, const std::string& file, BuildErrors& errors)
@@ -85,30 +119,20 @@ std::vector<TextureRecipe> TextureGenerator::ParseFile(const std::string& text, 
         if (src.Require("height")) src.CheckRange("height", in.height, 1, 4096, 1);
         r.width = in.width, r.height = in.height;
         if (r.kind == TextureRecipe::Kind::ValueNoise) {
-            RejectFields(src, "", {"direction", "stops"}, "a valueNoise texture");
+            RejectFields(src, "", {"direction"}, "a valueNoise texture");
             src.CheckRange("cells", in.cells, 1, 256, 8);
             src.CheckRange("octaves", in.octaves, 1, 8, 4);
             src.CheckRange("persistence", in.persistence, 0.0, 1.0, 0.5);
             src.CheckRange("seed", in.seed, 0, 1 << 30, 1);
             r.cells = in.cells, r.octaves = in.octaves, r.persistence = in.persistence, r.seed = static_cast<unsigned>(in.seed);
+            // Without stops the noise is grey from black to white.
+            if (src.Has("stops")) ReadStops(src, in.stops, r.stops);
         } else {
             RejectFields(src, "", {"cells", "octaves", "persistence", "seed"}, "a gradient texture");
             src.CheckChoice("direction", in.direction, {"vertical", "horizontal", "radial"}, "vertical");
             r.direction = in.direction == "vertical" ? TextureRecipe::Direction::Vertical
                         : in.direction == "horizontal" ? TextureRecipe::Direction::Horizontal : TextureRecipe::Direction::Radial;
-            if (in.stops.size() < 2) src.Error("stops", "expected a list of at least two {\"at\", \"color\"} stops");
-            for (size_t i = 0; i < in.stops.size(); ++i) {
-                const GradientStopRecipe& s = in.stops[i];
-                const std::string at = "stops[" + std::to_string(i) + "].";
-                GradientStop stop;
-                stop.at = s.at;
-                if (src.Require(at + "at")) src.CheckRange(at + "at", stop.at, 0.0, 1.0, 0.0);
-                src.Require(at + "color");
-                const float rgba[4] = {s.color.r, s.color.g, s.color.b, s.color.a};
-                for (int c = 0; c < 4; ++c) stop.rgba[c] = static_cast<unsigned char>(std::lround(std::clamp(rgba[c], 0.0f, 1.0f) * 255.0f));
-                if (!r.stops.empty() && stop.at < r.stops.back().at) src.Error(at + "at", "stops must be in rising order");
-                r.stops.push_back(stop);
-            }
+            ReadStops(src, in.stops, r.stops);
         }
         out.push_back(std::move(r));
     }
@@ -123,6 +147,10 @@ std::vector<unsigned char> TextureGenerator::Render(const TextureRecipe& r)
             unsigned char* p = &px[(static_cast<size_t>(y) * static_cast<size_t>(r.width) + static_cast<size_t>(x)) * 4];
             if (r.kind == TextureRecipe::Kind::ValueNoise) {
                 const double n = ValueNoise(r, static_cast<double>(x) / r.width, static_cast<double>(y) / r.height);
+                if (!r.stops.empty()) {
+                    StopColour(r.stops, n, p);
+                    continue;
+                }
                 const auto g = static_cast<unsigned char>(std::clamp(std::lround(n * 255.0), 0L, 255L));
                 p[0] = p[1] = p[2] = g;
                 p[3] = 255;
@@ -137,19 +165,7 @@ std::vector<unsigned char> TextureGenerator::Render(const TextureRecipe& r)
             case TextureRecipe::Direction::Horizontal: t = u; break;
             case TextureRecipe::Direction::Radial: t = std::min(1.0, 2 * std::hypot(u - 0.5, v - 0.5)); break;
             }
-            const GradientStop* lo = &r.stops.front();
-            const GradientStop* hi = &r.stops.back();
-            for (size_t i = 0; i + 1 < r.stops.size(); ++i)
-                if (t >= r.stops[i].at && t <= r.stops[i + 1].at) {
-                    lo = &r.stops[i];
-                    hi = &r.stops[i + 1];
-                    break;
-                }
-            double w = hi->at > lo->at ? (t - lo->at) / (hi->at - lo->at) : 0.0;
-            if (t <= r.stops.front().at) w = 0, hi = lo;
-            w = std::clamp(w, 0.0, 1.0);
-            for (int c = 0; c < 4; ++c)
-                p[c] = static_cast<unsigned char>(std::lround(lo->rgba[c] * (1 - w) + hi->rgba[c] * w));
+            StopColour(r.stops, t, p);
         }
     }
     return px;

@@ -1,12 +1,14 @@
 #pragma once
 // Makes the game's generated textures from content/textures/recipes.json and writes them as
-// PNG: tileable value noise (the dissolve effect's "_dissolveTexture") and colour gradients
-// (skies, user-interface backgrounds).
+// PNG: tileable value noise (the dissolve effect's "_dissolveTexture", stone and sand) and
+// colour gradients (skies, user-interface backgrounds).
 //
 // {"textures": {"<name>": {...}}} becomes "textures/<name>.png". Every texture has kind,
 // width and height (1..4096).
 //   kind "valueNoise": cells (lattice cells across, 1..256, 8), octaves (1..8, 4), persistence
-//     (0..1, 0.5), seed; grey RGBA that wraps at every edge.
+//     (0..1, 0.5), seed; RGBA that wraps at every edge: grey from black to white, or with
+//     stops (as a gradient's) the noise value picks the colour along them, so a surface can
+//     be mottled between two close tints.
 //   kind "gradient": direction "vertical" (the first stop at the top row) | "horizontal" (at
 //     the left) | "radial" (at the centre, 1 at the nearest edge); stops: [{"at": 0..1,
 //     "color": "#RRGGBB[AA]"}, ...] in rising order, at least two.

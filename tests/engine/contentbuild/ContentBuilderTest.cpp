@@ -143,6 +143,8 @@ TEST(ContentBuilder, BadInputFailsWithOneLineNamingFileObjectAndFieldAndWritesNo
          "textures/recipes.json: texture \"sky\" field \"stops[0].color\": \"#00000\" is not a colour"},
         {"gradient order", "textures/recipes.json", R"({"textures": {"sky": {"kind": "gradient", "width": 2, "height": 8, "stops": [{"at": 0.6, "color": "#000000"}, {"at": 0.2, "color": "#FFFFFF"}]}}})",
          "texture \"sky\" field \"stops[1].at\": stops must be in rising order"},
+        {"noise with one colour", "textures/recipes.json", R"({"textures": {"stone": {"kind": "valueNoise", "width": 8, "height": 8, "stops": [{"at": 0, "color": "#806040"}]}}})",
+         "texture \"stone\" field \"stops\": expected a list of at least two"},
         {"voices", "dialogue/voices.json", R"({"voices": {"cell-44": {"voice": "en-us", "speed": 9999}}})",
          "dialogue/voices.json: voice \"cell-44\" field \"speed\": expected a whole number from 80 to 450, got 9999"},
         // The synthesiser would fail on an unknown voice, and quietly use its default for an

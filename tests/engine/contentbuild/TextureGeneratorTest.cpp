@@ -5,6 +5,7 @@
 
 #include <stb_image.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -72,6 +73,35 @@ TEST(TextureGenerator, ValueNoiseTilesAndSpansMostOfTheRange)
     EXPECT_LE(wrapX, 2 * insideX + 64);
     EXPECT_LE(wrapY, 2 * insideY + 128);
     EXPECT_EQ(TextureGenerator::Render(r[0]), px) << "the same recipe must make the same pixels";
+}
+
+TEST(TextureGenerator, ValueNoiseWithStopsMottlesBetweenItsColours)
+{
+    // The same noise twice: grey, and coloured from a dark to a light tint over its middle.
+    BuildErrors errors;
+    const std::vector<TextureRecipe> r = TextureGenerator::ParseFile(R"({"textures": {
+        "grey": {"kind": "valueNoise", "width": 64, "height": 64, "cells": 4, "seed": 3},
+        "tint": {"kind": "valueNoise", "width": 64, "height": 64, "cells": 4, "seed": 3,
+                 "stops": [{"at": 0.3, "color": "#806040"}, {"at": 0.7, "color": "#C0A080"}]}}})",
+        "t.json", errors);
+    ASSERT_TRUE(errors.empty() && r.size() == 2) << (errors.empty() ? "" : errors.lines().front());
+    const TextureRecipe& grey = r[0].name == "grey" ? r[0] : r[1];
+    const TextureRecipe& tint = r[0].name == "tint" ? r[0] : r[1];
+    const std::vector<unsigned char> g = TextureGenerator::Render(grey), t = TextureGenerator::Render(tint);
+    ASSERT_EQ(g.size(), t.size());
+    int lo = 255, hi = 0;
+    for (size_t i = 0; i < t.size(); i += 4) {
+        const int n = g[i];
+        // Below the first stop its colour, above the last one theirs, between them a blend.
+        const double w = std::clamp((n / 255.0 - 0.3) / 0.4, 0.0, 1.0);
+        ASSERT_NEAR(t[i], 0x80 + w * 0x40, 1.01) << "red at " << i / 4 << " for noise " << n;
+        ASSERT_NEAR(t[i + 1], 0x60 + w * 0x40, 1.01);
+        ASSERT_NEAR(t[i + 2], 0x40 + w * 0x40, 1.01);
+        ASSERT_EQ(t[i + 3], 255);
+        lo = std::min(lo, static_cast<int>(t[i]));
+        hi = std::max(hi, static_cast<int>(t[i]));
+    }
+    EXPECT_GT(hi - lo, 40) << "the tinted noise is nearly flat";
 }
 
 TEST(TextureGenerator, GradientsReachTheirStopColours)

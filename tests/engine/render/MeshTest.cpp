@@ -86,6 +86,8 @@ TEST_F(MeshTest, ARayHitReportsTheTextureCoordinateTheTriangleHasThere)
 {
     const auto quad = Mesh::GetPrimitive(PrimitiveType::Quad);
     const auto plane = Mesh::GetPrimitive(PrimitiveType::Plane);
+    const auto cylinder = Mesh::GetPrimitive(PrimitiveType::Cylinder);
+    const auto cone = Mesh::GetPrimitive(PrimitiveType::Cone);
     struct Case {
         const Mesh* mesh;
         Ray ray;
@@ -100,6 +102,10 @@ TEST_F(MeshTest, ARayHitReportsTheTextureCoordinateTheTriangleHasThere)
         {quad.get(), Ray({0.6f, 0, -1}, {0, 0, 1}), false, {}, 0},
         {quad.get(), Ray({0, 0, -1}, {0, 1, 0}), false, {}, 0},
         {plane.get(), Ray({-4, 3, 2.5f}, {0, -1, 0}), true, {0.1f, 0.75f}, 3},
+        // Flat caps are mapped from above (below), the whole texture across the disc.
+        {cylinder.get(), Ray({0.25f, 3, 0.1f}, {0, -1, 0}), true, {0.75f, 0.6f}, 2},
+        {cylinder.get(), Ray({-0.2f, -3, -0.3f}, {0, 1, 0}), true, {0.3f, 0.8f}, 2},
+        {cone.get(), Ray({0.2f, -2, 0.1f}, {0, 1, 0}), true, {0.7f, 0.4f}, 1.5f},
     };
     for (const Case& c : cases) {
         MeshHit hit;

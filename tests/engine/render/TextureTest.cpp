@@ -75,6 +75,15 @@ TEST_F(TextureTest, DestroyingARenderTextureLeavesEveryHolderReadingNoneAndTheNe
     Shader::ClearGlobals();
 }
 
+TEST_F(TextureTest, ImagesAndTilingBuiltInsAreMipmapped)
+{
+    for (const char* name : {"noise", "checker", "grid", "generated/textures/ui_vignette.png"}) {
+        Texture2D* t = TextureLibrary::Get(name);
+        ASSERT_NE(t, nullptr) << name;
+        EXPECT_EQ(t->filterMode, FilterMode::Trilinear) << name;
+    }
+}
+
 TEST_F(TextureTest, TheLibraryOwnsWhatItLoadsAndItsResetLeavesUsersReadingNone)
 {
     const std::vector<std::string> names = ProcessState::Names();

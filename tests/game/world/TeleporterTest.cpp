@@ -306,6 +306,8 @@ TEST_F(TeleporterTest, TheCameraThatRendersIsChosenByMirrorAndCopiesThePose)
         EXPECT_EQ(forwardCamera->targetTexture.get(), source->ViewTexture(true));
         EXPECT_EQ(backCamera->targetTexture.get(), source->ViewTexture(false));
         EXPECT_EQ(source->viewForward->sharedMaterial()->GetTexture("_Texture"), source->ViewTexture(true));
+        // The views are pictures of a world: nearer surfaces must hide farther ones.
+        EXPECT_EQ(source->ViewTexture(true)->depth(), 24);
 
         source->SetForwardDestinationEnabled(false);
         EXPECT_FALSE(forwardCamera->sceneObject()->activeSelf());
